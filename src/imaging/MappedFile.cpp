@@ -1,0 +1,52 @@
+#include "imaging/MappedFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "imaging/IEError.h"
+
+namespace pictaro {
+
+namespace {
+[[noreturn]] void fail(const std::string& fileName, int err) {
+  throw IEReadError("Cannot read file \"" + fileName + "\". " + std::strerror(err));
+}
+}  // namespace
+
+MappedFile::MappedFile(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(fileName, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fail(fileName, err);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fail(fileName, EISDIR);
+  }
+  m_size = static_cast<std::size_t>(st.st_size);
+  if (m_size > 0) {
+    void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) {
+      const int err = errno;
+      ::close(fd);
+      fail(fileName, err);
+    }
+    m_map = p;
+    m_data = static_cast<const std::uint8_t*>(p);
+  }
+  ::close(fd);
+}
+
+MappedFile::~MappedFile() {
+  if (m_map) ::munmap(m_map, m_size);
+}
+
+}  // namespace pictaro

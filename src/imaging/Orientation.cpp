@@ -1,0 +1,7 @@
+#include "imaging/Orientation.h"
+
+namespace pictaro {
+
+void IEApplyOrientation(TIEBitmap&, int) {}
+
+}  // namespace pictaro

@@ -1,0 +1,29 @@
+#pragma once
+// EXIF blocks: the TIFF-structured data that follows "Exif\0\0" in a JPEG APP1 segment.
+// All functions raise nothing for a damaged block: they treat it as absent.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/IEBitmap.h"
+
+namespace pictaro::exif {
+
+using Block = std::vector<std::uint8_t>;
+
+// The EXIF block of a file of any format that exiv2 understands (JPEG, TIFF, PNG, ...); empty
+// when there is none.
+Block readFromFile(const std::uint8_t* data, std::size_t size);
+// The Orientation tag (1..8), 1 when missing or out of range.
+int orientation(const Block& block);
+// Sets the Orientation tag; an empty block stays empty.
+void setOrientation(Block& block, int orientation);
+// The embedded JPEG thumbnail (IFD1), empty when none.
+std::vector<std::uint8_t> thumbnail(const Block& block);
+// Replaces the embedded thumbnail by the given JPEG file.
+void setThumbnail(Block& block, const std::vector<std::uint8_t>& jpeg);
+// Writes the block into an encoded JPEG or TIFF file held in memory (replacing what it had).
+void writeIntoFile(std::vector<std::uint8_t>& file, const Block& block);
+
+}  // namespace pictaro::exif
