@@ -1,0 +1,196 @@
+#include "imaging/ImageProc.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/PixelConvert.h"
+
+namespace pictaro {
+
+namespace {
+
+// Copies the working pixels back into the image where the mask is set; everything else, also
+// inside the box, keeps its value.
+void writeBackThroughMask(const TIEBitmap& work, TIEBitmap& image, int x1, int y1, const TIEMask& mask) {
+  const int bpp = image.BitsPerPixel();
+  const int w = work.Width();
+  for (int y = 0; y < work.Height(); ++y) {
+    const std::uint8_t* m = mask.Row(y1 + y) + x1;
+    if (bpp % 8 == 0) {
+      const int bytes = bpp / 8;
+      const std::uint8_t* src = work.Scanline(y);
+      std::uint8_t* dst = image.Scanline(y1 + y) + static_cast<std::size_t>(x1) * bytes;
+      int x = 0;
+      while (x < w) {
+        while (x < w && !m[x]) ++x;
+        const int start = x;
+        while (x < w && m[x]) ++x;
+        if (x > start)
+          std::memcpy(dst + static_cast<std::size_t>(start) * bytes, src + static_cast<std::size_t>(start) * bytes,
+                      static_cast<std::size_t>(x - start) * bytes);
+      }
+    } else {
+      for (int x = 0; x < w; ++x)
+        if (m[x]) image.setBit(x1 + x, y1 + y, work.getBit(x, y));
+    }
+  }
+}
+
+}  // namespace
+
+void TIEBitmapView::fitMask() {
+  if (Mask.Width() != Bitmap.Width() || Mask.Height() != Bitmap.Height()) Mask.allocate(Bitmap.Width(), Bitmap.Height());
+}
+
+void TIEBitmapView::SelectRect(int left, int top, int right, int bottom) {
+  fitMask();
+  Mask.AddRect(left, top, right, bottom);
+}
+
+void TIEBitmapView::SelectEllipse(int left, int top, int right, int bottom) {
+  fitMask();
+  Mask.AddEllipse(left, top, right, bottom);
+}
+
+TIEBitmap* TImageProc::Bitmap() const { return AttachedView ? AttachedView->IEBitmap() : nullptr; }
+
+bool TImageProc::MakeConsistentBitmap(TIEPixelFormatSet accepted) {
+  TIEBitmap* bitmap = Bitmap();
+  if (!bitmap || bitmap->empty()) return false;
+  return CheckFormat(accepted);
+}
+
+bool TImageProc::CheckFormat(TIEPixelFormatSet accepted) {
+  TIEBitmap* bitmap = Bitmap();
+  if (accepted.empty()) return true;
+  if (!bitmap) return false;
+  if (accepted.contains(bitmap->PixelFormat())) return true;
+  if (!AutoConvertFormat) return false;
+  const TIEPixelFormat target = IEPreferredFormat(bitmap->PixelFormat(), accepted);
+  if (target == ienull) return false;
+  IEConvertPixelFormat(*bitmap, target);
+  return bitmap->PixelFormat() == target;
+}
+
+void TImageProc::GetReSel(int& x1, int& y1, int& x2, int& y2, const TIEMask*& mask) const {
+  const TIEBitmap* bitmap = Bitmap();
+  x1 = y1 = 0;
+  x2 = bitmap ? bitmap->Width() : 0;
+  y2 = bitmap ? bitmap->Height() : 0;
+  mask = AttachedView ? AttachedView->SelectionMask() : nullptr;
+  if (mask && mask->IsEmpty()) mask = nullptr;
+  // A mask left over from an image of another size cannot describe this one.
+  if (mask && bitmap && (mask->Width() != bitmap->Width() || mask->Height() != bitmap->Height())) mask = nullptr;
+  if (mask) {
+    x1 = mask->X1();
+    y1 = mask->Y1();
+    x2 = mask->X2() + 1;
+    y2 = mask->Y2() + 1;
+  }
+}
+
+bool TImageProc::BeginImageProcessing(TIEPixelFormatSet accepted, const std::string& undoCaption,
+                                      TIEProcessingRegion& region) {
+  if (AutoUndo) SaveUndoCaptioned(undoCaption, ieuImage);
+  if (!MakeConsistentBitmap(accepted)) return false;
+  TIEBitmap& image = *Bitmap();
+  GetReSel(region.x1, region.y1, region.x2, region.y2, region.mask);
+  if (!region.mask) {
+    region.bitmap = &image;
+    return true;
+  }
+  const int w = region.x2 - region.x1, h = region.y2 - region.y1;
+  region.copy.allocate(w, h, image.PixelFormat());
+  region.copy.Palette() = image.Palette();
+  region.copy.copyRect(image, region.x1, region.y1, w, h, 0, 0);
+  if (const TIEBitmap* alpha = image.AlphaChannelOrNull())
+    region.copy.AlphaChannel().copyRect(*alpha, region.x1, region.y1, w, h, 0, 0);
+  region.bitmap = &region.copy;
+  return true;
+}
+
+void TImageProc::EndImageProcessing(TIEProcessingRegion& region) {
+  TIEBitmap* image = Bitmap();
+  if (image && region.mask && region.bitmap == &region.copy) {
+    writeBackThroughMask(region.copy, *image, region.x1, region.y1, *region.mask);
+    if (const TIEBitmap* alpha = region.copy.AlphaChannelOrNull())
+      writeBackThroughMask(*alpha, image->AlphaChannel(), region.x1, region.y1, *region.mask);
+    region.copy.clear();
+  }
+  region.bitmap = nullptr;
+  Update();
+  DoFinishWork();
+}
+
+void TImageProc::Update() {
+  if (AttachedView) AttachedView->Update();
+}
+
+void TImageProc::DoFinishWork() {
+  if (OnProgress) OnProgress(*this, 100);
+  if (OnFinishWork) OnFinishWork(*this);
+}
+
+void TImageProc::Progress(int done, int total) {
+  if (OnProgress && total > 0) OnProgress(*this, static_cast<int>(static_cast<long long>(done) * 100 / total));
+}
+
+void TImageProc::SaveUndo(TIEUndoSource source) {
+  if (UndoLimit <= 0) return;
+  if (!MakeConsistentBitmap({})) return;
+  const TIEBitmap& image = *Bitmap();
+  if (image.Width() < 2 || image.Height() < 2) return;
+  UndoEntry entry;
+  entry.image = image.copy();
+  entry.layer = AttachedView ? AttachedView->LayersCurrent() : -1;
+  entry.source = source;
+  while (static_cast<int>(m_undo.size()) >= UndoLimit) m_undo.erase(m_undo.begin());
+  m_undo.push_back(std::move(entry));
+}
+
+void TImageProc::SaveUndoCaptioned(const std::string& caption, TIEUndoSource source) {
+  const TIEBitmap* image = Bitmap();
+  if (!image || image->Width() < 2 || image->Height() < 2) return;
+  if (UndoLimit <= 0) return;
+  SaveUndo(source);
+  m_undo.back().caption = caption;
+}
+
+const TImageProc::UndoEntry* TImageProc::entryFromNewest(int index) const {
+  if (index < 0 || index >= UndoCount()) return nullptr;
+  return &m_undo[m_undo.size() - 1 - static_cast<std::size_t>(index)];
+}
+
+void TImageProc::UndoAt(int index, bool /*saveRedo*/) {
+  const UndoEntry* entry = entryFromNewest(index);
+  if (!entry || !AttachedView) return;
+  TIEBitmap* target = nullptr;
+  if (entry->layer >= 0 && AttachedView->LayersCount() > 0)
+    target = AttachedView->LayerBitmap(std::min(entry->layer, AttachedView->LayersCount() - 1));
+  else
+    target = AttachedView->IEBitmap();
+  if (!target) return;
+  target->assign(entry->image);
+  Update();
+}
+
+void TImageProc::ClearUndo() {
+  if (!m_undo.empty()) m_undo.pop_back();
+}
+
+std::string TImageProc::UndoCaption(int index) const {
+  const UndoEntry* e = entryFromNewest(index);
+  return e ? e->caption : std::string();
+}
+
+TIEUndoSource TImageProc::UndoSource(int index) const {
+  const UndoEntry* e = entryFromNewest(index);
+  return e ? e->source : ieuUnknown;
+}
+
+int TImageProc::UndoLayer(int index) const {
+  const UndoEntry* e = entryFromNewest(index);
+  return e ? e->layer : -1;
+}
+
+}  // namespace pictaro

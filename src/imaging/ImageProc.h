@@ -1,0 +1,155 @@
+#pragma once
+// TImageProc: runs image operations on the image of an attached view, inside one frame that
+// every operation shares: pixel-format check with automatic conversion, undo recording, work on
+// the selection's bounding box written back through the selection mask, progress and the view's
+// refresh. Operations supply only their kernel. Single-threaded: the caller's thread.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/IEBitmap.h"
+#include "imaging/IEMask.h"
+
+namespace pictaro {
+
+enum TIEUndoSource {
+  ieuUnknown = 0,
+  ieuImage = 1,
+  ieuSelection = 2,
+  ieuObject = 3,
+  ieuLayer = 4,
+  ieuFullLayer = 5,
+  ieuObjectsAndLayers = 6,
+};
+
+// What a processing object needs of the view it is attached to. The image view of the window
+// implements it; TIEBitmapView is the window-less version.
+class IEAttachedView {
+ public:
+  virtual ~IEAttachedView() = default;
+  // The image shown; null when the view has none.
+  virtual TIEBitmap* IEBitmap() = 0;
+  // The selection; null or empty when nothing is selected.
+  virtual const TIEMask* SelectionMask() const = 0;
+  virtual TRGB Background() const = 0;
+  // The current layer, -1 when the view has no layers.
+  virtual int LayersCurrent() const { return -1; }
+  virtual int LayersCount() const { return 0; }
+  virtual TIEBitmap* LayerBitmap(int /*index*/) { return IEBitmap(); }
+  // The image changed: repaint and raise the image-change notice.
+  virtual void Update() = 0;
+};
+
+// A view with no window: owns a bitmap, a selection and a background colour.
+class TIEBitmapView : public IEAttachedView {
+ public:
+  TIEBitmap Bitmap;
+  TIEMask Mask;  // sized to the bitmap by Select(); empty means no selection
+  TRGB BackgroundColor{255, 255, 255};
+  int UpdateCount = 0;
+
+  TIEBitmap* IEBitmap() override { return &Bitmap; }
+  const TIEMask* SelectionMask() const override { return &Mask; }
+  TRGB Background() const override { return BackgroundColor; }
+  void Update() override { ++UpdateCount; }
+
+  // Adds a rectangle or ellipse [left, right) x [top, bottom) to the selection.
+  void SelectRect(int left, int top, int right, int bottom);
+  void SelectEllipse(int left, int top, int right, int bottom);
+  void DeSelect() { Mask.Empty(); }
+
+ private:
+  void fitMask();
+};
+
+// The working area of a region operation.
+struct TIEProcessingRegion {
+  TIEBitmap* bitmap = nullptr;  // the image itself, or the copy of the selection's box
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the box in image pixels, right and bottom exclusive
+  const TIEMask* mask = nullptr;       // the selection, null when the whole image is worked on
+  TIEBitmap copy;                      // owns the working copy when there is a selection
+};
+
+class TImageProc {
+ public:
+  using ProgressEvent = std::function<void(TImageProc& sender, int percent)>;
+  using FinishWorkEvent = std::function<void(TImageProc& sender)>;
+
+  IEAttachedView* AttachedView = nullptr;
+  bool AutoUndo = true;
+  int UndoLimit = 1;
+  bool AutoConvertFormat = true;
+  ProgressEvent OnProgress;
+  FinishWorkEvent OnFinishWork;
+
+  // The processed bitmap; null without a view or image.
+  TIEBitmap* Bitmap() const;
+
+  bool MakeConsistentBitmap(TIEPixelFormatSet accepted);
+  bool CheckFormat(TIEPixelFormatSet accepted);
+  // The rectangle to process (right and bottom exclusive) and the selection, null when there is
+  // no selection.
+  void GetReSel(int& x1, int& y1, int& x2, int& y2, const TIEMask*& mask) const;
+
+  // Region frame: records undo, checks the format, prepares the working bitmap. False when the
+  // operation must end without change (no image, format not acceptable).
+  bool BeginImageProcessing(TIEPixelFormatSet accepted, const std::string& undoCaption, TIEProcessingRegion& region);
+  // Writes the working copy back through the mask, then Update and DoFinishWork.
+  void EndImageProcessing(TIEProcessingRegion& region);
+
+  // A region operation: kernel(TIEBitmap& work) processes all of `work`. Returns whether it ran.
+  template <class Kernel>
+  bool RegionOperation(TIEPixelFormatSet accepted, const std::string& undoCaption, Kernel&& kernel) {
+    TIEProcessingRegion region;
+    if (!BeginImageProcessing(accepted, undoCaption, region)) return false;
+    kernel(*region.bitmap);
+    EndImageProcessing(region);
+    return true;
+  }
+
+  // A whole-image operation: format check, then undo, then kernel(TIEBitmap& image) changes the
+  // whole bitmap (it may replace it, for example with another size), then Update and
+  // DoFinishWork. The selection plays no part.
+  template <class Kernel>
+  bool WholeImageOperation(TIEPixelFormatSet accepted, const std::string& undoCaption, Kernel&& kernel) {
+    if (!MakeConsistentBitmap(accepted)) return false;
+    if (AutoUndo) SaveUndoCaptioned(undoCaption, ieuImage);
+    kernel(*Bitmap());
+    Update();
+    DoFinishWork();
+    return true;
+  }
+
+  void Update();
+  void DoFinishWork();
+  // For kernels: reports row `done` of `total` as a whole percentage, when a handler is set.
+  void Progress(int done, int total);
+
+  void SaveUndo(TIEUndoSource source = ieuImage);
+  void SaveUndoCaptioned(const std::string& caption, TIEUndoSource source = ieuImage);
+  void Undo(bool saveRedo = false) { UndoAt(0, saveRedo); }
+  // Restores entry `index` counted from the newest (0) without removing it.
+  void UndoAt(int index, bool saveRedo = false);
+  void ClearUndo();
+  void ClearAllUndo() { m_undo.clear(); }
+  bool CanUndo() const { return !m_undo.empty(); }
+  int UndoCount() const { return static_cast<int>(m_undo.size()); }
+  // Caption and source of entry `index` counted from the newest; empty / ieuUnknown past the end.
+  std::string UndoCaption(int index) const;
+  TIEUndoSource UndoSource(int index) const;
+  int UndoLayer(int index) const;
+
+ private:
+  struct UndoEntry {
+    TIEBitmap image;
+    int layer = -1;
+    TIEUndoSource source = ieuImage;
+    std::string caption;
+  };
+  const UndoEntry* entryFromNewest(int index) const;
+
+  std::vector<UndoEntry> m_undo;  // oldest first
+};
+
+}  // namespace pictaro
