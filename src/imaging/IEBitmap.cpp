@@ -33,7 +33,13 @@ void TIEBitmap::allocate(int width, int height, TIEPixelFormat format) {
   m_height = height;
   m_format = format;
   m_rowBytes = rowBytesFor(width, format);
-  m_pixels.assign(m_rowBytes * static_cast<std::size_t>(height), 0);
+  m_pixels.reset(static_cast<std::uint8_t*>(std::calloc(m_rowBytes * static_cast<std::size_t>(height), 1)));
+  if (!m_pixels) {
+    m_width = m_height = 0;
+    m_format = ienull;
+    m_rowBytes = 0;
+    throw std::bad_alloc();
+  }
   m_palette.fill(TRGB{});
   m_alpha.reset();
 }
@@ -42,19 +48,17 @@ void TIEBitmap::clear() {
   m_width = m_height = 0;
   m_format = ienull;
   m_rowBytes = 0;
-  m_pixels.clear();
-  m_pixels.shrink_to_fit();
+  m_pixels.reset();
   m_palette.fill(TRGB{});
   m_alpha.reset();
 }
 
 TIEBitmap TIEBitmap::copy() const {
   TIEBitmap c;
-  c.m_width = m_width;
-  c.m_height = m_height;
-  c.m_format = m_format;
-  c.m_rowBytes = m_rowBytes;
-  c.m_pixels = m_pixels;
+  if (!empty()) {
+    c.allocate(m_width, m_height, m_format);
+    std::memcpy(c.bits(), bits(), byteCount());
+  }
   c.m_palette = m_palette;
   if (m_alpha) c.m_alpha = std::make_unique<TIEBitmap>(m_alpha->copy());
   return c;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,13 +60,13 @@ class TIEBitmap {
   bool empty() const { return m_format == ienull || m_width <= 0 || m_height <= 0; }
   std::size_t rowBytes() const { return m_rowBytes; }
 
-  std::uint8_t* Scanline(int row) { return m_pixels.data() + static_cast<std::size_t>(row) * m_rowBytes; }
+  std::uint8_t* Scanline(int row) { return m_pixels.get() + static_cast<std::size_t>(row) * m_rowBytes; }
   const std::uint8_t* Scanline(int row) const {
-    return m_pixels.data() + static_cast<std::size_t>(row) * m_rowBytes;
+    return m_pixels.get() + static_cast<std::size_t>(row) * m_rowBytes;
   }
-  std::uint8_t* bits() { return m_pixels.data(); }
-  const std::uint8_t* bits() const { return m_pixels.data(); }
-  std::size_t byteCount() const { return m_pixels.size(); }
+  std::uint8_t* bits() { return m_pixels.get(); }
+  const std::uint8_t* bits() const { return m_pixels.get(); }
+  std::size_t byteCount() const { return m_rowBytes * static_cast<std::size_t>(m_height); }
 
   // The palette of ie8p images (256 entries; unused entries black).
   std::array<TRGB, 256>& Palette() { return m_palette; }
@@ -96,7 +97,11 @@ class TIEBitmap {
   int m_height = 0;
   TIEPixelFormat m_format = ienull;
   std::size_t m_rowBytes = 0;
-  std::vector<std::uint8_t> m_pixels;
+  struct FreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  // calloc: large blocks come as fresh zero pages from the system, with no clearing pass.
+  std::unique_ptr<std::uint8_t[], FreeDeleter> m_pixels;
   std::array<TRGB, 256> m_palette{};
   std::unique_ptr<TIEBitmap> m_alpha;
 };
