@@ -83,7 +83,8 @@ const std::map<std::string, Operation>& operations() {
 }
 
 Invocation parse(int argc, char** argv) {
-  if (argc < 4) throw UsageError("usage: pictaro-cli INPUT OUTPUT [--select rect:L,T,R,B|ellipse:L,T,R,B]... OPERATION [ARG...]");
+  if (argc < 4)
+    throw UsageError("usage: pictaro-cli INPUT OUTPUT [--select rect:L,T,R,B|ellipse:L,T,R,B]... OPERATION [ARG...]");
   Invocation inv;
   inv.input = argv[1];
   inv.output = argv[2];

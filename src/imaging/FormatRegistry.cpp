@@ -72,11 +72,12 @@ std::unique_ptr<TIEFileFormatInfo> makeBuiltIn(const BuiltInRow& row) {
       throw IEReadError("reading " + name + " files is not supported by this version");
     });
   if (row.write)
-    info->WriteHandler = codec.write ? codec.write
-                                     : TIEWriteHandler([name](const TIEBitmap&, TIOParams&, std::vector<std::uint8_t>&) {
-                                         throw IEWriteError("writing " + name + " files is not supported by this version");
-                                       });
-  info->ProbeHandler = codec.probe ? codec.probe : TIEProbeHandler([](const std::uint8_t*, std::size_t) { return false; });
+    info->WriteHandler =
+        codec.write ? codec.write : TIEWriteHandler([name](const TIEBitmap&, TIOParams&, std::vector<std::uint8_t>&) {
+          throw IEWriteError("writing " + name + " files is not supported by this version");
+        });
+  info->ProbeHandler =
+      codec.probe ? codec.probe : TIEProbeHandler([](const std::uint8_t*, std::size_t) { return false; });
   return info;
 }
 

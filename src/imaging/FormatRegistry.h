@@ -35,8 +35,8 @@ enum TPreviewParamsPage : std::uint16_t {
 struct TIEReadRequest {
   const std::uint8_t* data = nullptr;  // the whole file
   std::size_t size = 0;
-  bool paramsOnly = false;    // fill the parameters, leave the bitmap alone
-  bool nativeFormat = true;   // keep the file's pixel format where the engine has it
+  bool paramsOnly = false;   // fill the parameters, leave the bitmap alone
+  bool nativeFormat = true;  // keep the file's pixel format where the engine has it
   // When non-zero, the reader may return any image at least this large that still covers the
   // box in both directions (a fast reduced decode); OriginalWidth/Height keep the full size.
   int boxWidth = 0;

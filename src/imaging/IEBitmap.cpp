@@ -8,8 +8,8 @@
 namespace pictaro {
 
 const char* IEPixelFormatName(TIEPixelFormat f) {
-  static const char* const names[] = {"ienull", "ie1g",    "ie8p",    "ie8g",     "ie16g",  "ie24RGB",
-                                      "ie32f",  "ieCMYK",  "ie48RGB", "ieCIELab", "ie32RGB"};
+  static const char* const names[] = {"ienull", "ie1g",   "ie8p",    "ie8g",     "ie16g",  "ie24RGB",
+                                      "ie32f",  "ieCMYK", "ie48RGB", "ieCIELab", "ie32RGB"};
   return f < kPixelFormatCount ? names[f] : "?";
 }
 

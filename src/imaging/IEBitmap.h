@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -24,8 +24,8 @@ struct TRGB {
 };
 
 // Limits every decoder checks before it allocates.
-constexpr std::int64_t kIEMaxDimension = 1 << 20;                  // pixels a side
-constexpr std::int64_t kIEMaxImageBytes = std::int64_t(3) << 30;   // bytes of pixel rows
+constexpr std::int64_t kIEMaxDimension = 1 << 20;                 // pixels a side
+constexpr std::int64_t kIEMaxImageBytes = std::int64_t(3) << 30;  // bytes of pixel rows
 
 class TIEBitmap {
  public:
@@ -61,9 +61,7 @@ class TIEBitmap {
   std::size_t rowBytes() const { return m_rowBytes; }
 
   std::uint8_t* Scanline(int row) { return m_pixels.get() + static_cast<std::size_t>(row) * m_rowBytes; }
-  const std::uint8_t* Scanline(int row) const {
-    return m_pixels.get() + static_cast<std::size_t>(row) * m_rowBytes;
-  }
+  const std::uint8_t* Scanline(int row) const { return m_pixels.get() + static_cast<std::size_t>(row) * m_rowBytes; }
   std::uint8_t* bits() { return m_pixels.get(); }
   const std::uint8_t* bits() const { return m_pixels.get(); }
   std::size_t byteCount() const { return m_rowBytes * static_cast<std::size_t>(m_height); }

@@ -27,9 +27,7 @@ class TIEMask {
   // ((x + 0.5 - cx) / rx)^2 + ((y + 0.5 - cy) / ry)^2 <= 1.
   void AddEllipse(int left, int top, int right, int bottom);
   void SetPixel(int x, int y, bool selected);
-  bool GetPixel(int x, int y) const {
-    return x >= 0 && y >= 0 && x < m_width && y < m_height && m_bits[index(x, y)];
-  }
+  bool GetPixel(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height && m_bits[index(x, y)]; }
 
   // Inclusive bounding box of the selected pixels; meaningless when IsEmpty().
   int X1() const { return m_x1; }

@@ -45,14 +45,14 @@ enum TIEFormatId : int {
 enum TIOTIFFCompression : int {
   ioTIFF_UNCOMPRESSED = 1,
   ioTIFF_CCITT1D = 2,
-  ioTIFF_G3FAX1D = 3,  // written as tag value 3 with 1-D options
+  ioTIFF_G3FAX1D = 3,    // written as tag value 3 with 1-D options
   ioTIFF_G3FAX2D = 103,  // tag value 3 with 2-D coding; not a real tag value, told apart by options
   ioTIFF_G4FAX = 4,
   ioTIFF_LZW = 5,
   ioTIFF_OLDJPEG = 6,
   ioTIFF_JPEG = 7,
   ioTIFF_PACKBITS = 32773,
-  ioTIFF_ZIP = 32946,     // the old Adobe Deflate tag value
+  ioTIFF_ZIP = 32946,  // the old Adobe Deflate tag value
   ioTIFF_DEFLATE = 8,
 };
 
@@ -66,7 +66,7 @@ struct TIOParams {
   int FileType = ioUnknown;  // format id
   int Width = 0;
   int Height = 0;
-  int OriginalWidth = 0;   // the source size before any reduction while reading
+  int OriginalWidth = 0;  // the source size before any reduction while reading
   int OriginalHeight = 0;
   int BitsPerSample = 8;
   int SamplesPerPixel = 3;

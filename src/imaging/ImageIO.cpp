@@ -42,7 +42,9 @@ const TIEFileFormatInfo* chooseReadFormat(const std::string& fileName, const std
   return byExt && byExt->ReadHandler ? byExt : nullptr;
 }
 
-std::string describe(const std::string& fileName) { return fileName.empty() ? std::string("image") : "\"" + fileName + "\""; }
+std::string describe(const std::string& fileName) {
+  return fileName.empty() ? std::string("image") : "\"" + fileName + "\"";
+}
 
 // Runs a reader and turns its failures into errors naming the file.
 void runReader(const TIEFileFormatInfo& format, const TIEReadRequest& request, TIEBitmap& bitmap, TIOParams& params,
@@ -72,9 +74,8 @@ void finishRead(TIEBitmap& bitmap, TIOParams& params, bool paramsOnly) {
   }
 }
 
-void loadInto(const TIEFileFormatInfo* format, const std::string& fileName, const std::uint8_t* data,
-              std::size_t size, TIEBitmap& bitmap, TIOParams& params, bool paramsOnly,
-              const std::function<void(int)>& progress) {
+void loadInto(const TIEFileFormatInfo* format, const std::string& fileName, const std::uint8_t* data, std::size_t size,
+              TIEBitmap& bitmap, TIOParams& params, bool paramsOnly, const std::function<void(int)>& progress) {
   if (!format) throw IEReadError("Cannot read file " + describe(fileName) + ". Unknown file format");
   params.ResetInfo();
   params.FileName = fileName;
@@ -239,7 +240,8 @@ TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeig
   const int boxW = swapsAxes(orientation) ? boxHeight : boxWidth;
   const int boxH = swapsAxes(orientation) ? boxWidth : boxHeight;
   const int fullW = params.Width, fullH = params.Height;
-  if (fullW <= 0 || fullH <= 0) throw IEReadError("Cannot read file " + describe(fileName) + ". The file holds no image");
+  if (fullW <= 0 || fullH <= 0)
+    throw IEReadError("Cannot read file " + describe(fileName) + ". The file holds no image");
   // The smallest size covering the box, never above the picture's own.
   const double scale = std::min(1.0, std::max(static_cast<double>(boxW) / fullW, static_cast<double>(boxH) / fullH));
   const int wantW = std::max(1, static_cast<int>(std::ceil(fullW * scale - 1e-9)));
@@ -257,8 +259,8 @@ TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeig
         TIEBitmap t;
         codecs::readJpeg(tr, t, tp);
         // Only a thumbnail of the same shape that covers the box will do.
-        const bool sameShape = std::abs(static_cast<double>(t.Width()) / t.Height() -
-                                        static_cast<double>(fullW) / fullH) < 0.02;
+        const bool sameShape =
+            std::abs(static_cast<double>(t.Width()) / t.Height() - static_cast<double>(fullW) / fullH) < 0.02;
         if (!t.empty() && sameShape && t.Width() >= wantW && t.Height() >= wantH) {
           bitmap = std::move(t);
           done = true;

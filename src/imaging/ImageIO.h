@@ -27,8 +27,7 @@ class TImageIO {
   void LoadFromFile(const std::string& fileName, TIEBitmap& bitmap);
   // Loads from an encoded file held in memory, the format found by content (fileName only
   // names it in messages and may be empty).
-  void LoadFromMemory(const std::uint8_t* data, std::size_t size, TIEBitmap& bitmap,
-                      const std::string& fileName = {});
+  void LoadFromMemory(const std::uint8_t* data, std::size_t size, TIEBitmap& bitmap, const std::string& fileName = {});
   // Reads the file's parameters without decoding the pixels.
   void ParamsFromFile(const std::string& fileName);
   // Saves in the format the extension names, with the save options of Params.

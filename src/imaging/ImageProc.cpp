@@ -39,7 +39,8 @@ void writeBackThroughMask(const TIEBitmap& work, TIEBitmap& image, int x1, int y
 }  // namespace
 
 void TIEBitmapView::fitMask() {
-  if (Mask.Width() != Bitmap.Width() || Mask.Height() != Bitmap.Height()) Mask.allocate(Bitmap.Width(), Bitmap.Height());
+  if (Mask.Width() != Bitmap.Width() || Mask.Height() != Bitmap.Height())
+    Mask.allocate(Bitmap.Width(), Bitmap.Height());
 }
 
 void TIEBitmapView::SelectRect(int left, int top, int right, int bottom) {

@@ -65,7 +65,7 @@ class TIEBitmapView : public IEAttachedView {
 
 // The working area of a region operation.
 struct TIEProcessingRegion {
-  TIEBitmap* bitmap = nullptr;  // the image itself, or the copy of the selection's box
+  TIEBitmap* bitmap = nullptr;         // the image itself, or the copy of the selection's box
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the box in image pixels, right and bottom exclusive
   const TIEMask* mask = nullptr;       // the selection, null when the whole image is worked on
   TIEBitmap copy;                      // owns the working copy when there is a selection

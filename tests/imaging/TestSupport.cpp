@@ -46,8 +46,7 @@ int maxChannelDifference(const TIEBitmap& a, const TIEBitmap& b) {
   IEConvertPixelFormat(cb, ie24RGB);
   int worst = 0;
   for (int y = 0; y < ca.Height(); ++y)
-    for (int i = 0; i < ca.Width() * 3; ++i)
-      worst = std::max(worst, std::abs(ca.Scanline(y)[i] - cb.Scanline(y)[i]));
+    for (int i = 0; i < ca.Width() * 3; ++i) worst = std::max(worst, std::abs(ca.Scanline(y)[i] - cb.Scanline(y)[i]));
   return worst;
 }
 

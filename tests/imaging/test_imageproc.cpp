@@ -67,7 +67,8 @@ TEST(RegionFrame, SelectionsWriteBackOnlySelectedPixels) {
   };
   const Case cases[] = {
       {"circle", [](TIEBitmapView& v) { v.SelectEllipse(4, 4, 16, 16); }},
-      {"two circles", [](TIEBitmapView& v) {
+      {"two circles",
+       [](TIEBitmapView& v) {
          v.SelectEllipse(0, 0, 8, 8);
          v.SelectEllipse(12, 10, 20, 18);
        }},
@@ -97,8 +98,7 @@ TEST(RegionFrame, SelectionsWriteBackOnlySelectedPixels) {
       for (int x = 0; x < 21; ++x) {
         const bool in = m.GetPixel(x, y);
         ASSERT_EQ(red(f.view.Bitmap, x, y), in ? 255 - red(before, x, y) : red(before, x, y)) << x << "," << y;
-        ASSERT_EQ(f.view.Bitmap.AlphaChannel().Scanline(y)[x],
-                  in ? 77 : before.AlphaChannelOrNull()->Scanline(y)[x]);
+        ASSERT_EQ(f.view.Bitmap.AlphaChannel().Scanline(y)[x], in ? 77 : before.AlphaChannelOrNull()->Scanline(y)[x]);
       }
   }
 }

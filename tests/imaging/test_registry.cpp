@@ -67,9 +67,15 @@ TEST(Registry, ExtensionOfAFileName) {
     const char* withDot;
   };
   const Case cases[] = {
-      {"C:\\pics\\Photo.JPG", ".jpg"}, {"photo.jpeg", ".jpeg"},     {"noext", ""},
-      {"name.", "."},                  {"C:\\my.folder\\picture", ""}, {".png", ".png"},
-      {"archive.png.bak", ".bak"},     {"C:x", ""},                 {"/home/me/a.b/c", ".b/c"},
+      {"C:\\pics\\Photo.JPG", ".jpg"},
+      {"photo.jpeg", ".jpeg"},
+      {"noext", ""},
+      {"name.", "."},
+      {"C:\\my.folder\\picture", ""},
+      {".png", ".png"},
+      {"archive.png.bak", ".bak"},
+      {"C:x", ""},
+      {"/home/me/a.b/c", ".b/c"},
       {"/home/me/Photo.TiFf", ".tiff"},
   };
   for (const Case& c : cases) {
@@ -85,13 +91,26 @@ TEST(Registry, IsKnownFormatByExtensionAlone) {
     bool image;
   };
   const Case cases[] = {
-      {"C:\\pics\\Photo.JPG", true}, {"photo.jpeg", true},   {"x.Tiff", true},
-      {"a.dicom", true},             {"b.wbmp", true},       {"/home/me/shots/IMG_0001.JPG", true},
-      {"scan.pdf", false},           {"page.eps", false},    {"notes.txt", false},
-      {"noext", false},              {"endsindot.", false},  {"C:\\my.folder\\picture", false},
-      {".png", true},                {"archive.png.bak", false}, {"x.cur", true},
-      {"x.wmf", true},               {"x.emf", true},        {"x.wdp", false},
-      {"x.hdp", false},              {"/no/such/folder/ghost.png", true},
+      {"C:\\pics\\Photo.JPG", true},
+      {"photo.jpeg", true},
+      {"x.Tiff", true},
+      {"a.dicom", true},
+      {"b.wbmp", true},
+      {"/home/me/shots/IMG_0001.JPG", true},
+      {"scan.pdf", false},
+      {"page.eps", false},
+      {"notes.txt", false},
+      {"noext", false},
+      {"endsindot.", false},
+      {"C:\\my.folder\\picture", false},
+      {".png", true},
+      {"archive.png.bak", false},
+      {"x.cur", true},
+      {"x.wmf", true},
+      {"x.emf", true},
+      {"x.wdp", false},
+      {"x.hdp", false},
+      {"/no/such/folder/ghost.png", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsKnownFormat(c.name), c.image) << c.name;
 }

@@ -18,8 +18,8 @@
 
 namespace pictaro::codecs {
 
-#define PICTARO_DECLARE_CODEC(Name)                                                  \
-  void read##Name(const TIEReadRequest& request, TIEBitmap& bitmap, TIOParams& params); \
+#define PICTARO_DECLARE_CODEC(Name)                                                             \
+  void read##Name(const TIEReadRequest& request, TIEBitmap& bitmap, TIOParams& params);         \
   void write##Name(const TIEBitmap& bitmap, TIOParams& params, std::vector<std::uint8_t>& out); \
   bool probe##Name(const std::uint8_t* data, std::size_t size);
 
