@@ -4,6 +4,7 @@
 // Registration happens on the main thread at start-up; records live until the process ends.
 
 #include <string>
+#include <vector>
 
 namespace pictaro {
 
@@ -15,5 +16,17 @@ int IEAddExtIOPlugin(const std::string& libraryFileName);
 bool IEIsExtIOPluginLoaded(const std::string& libraryFileName);
 // Number of plug-in records (formats) loaded so far.
 int IEExtIOPluginCount();
+
+// What a loaded plug-in record says about itself (for diagnostics and tests).
+struct TIEIOPluginInfo {
+  int FormatId = 0;
+  int FormatIndex = 0;
+  int Capabilities = 0;
+  std::string PluginFileName;
+  bool UseCdecl = false;
+  bool HasLock = false;  // calls into the format are serialised
+};
+// The loaded records in registration order.
+std::vector<TIEIOPluginInfo> IEExtIOPlugins();
 
 }  // namespace pictaro
