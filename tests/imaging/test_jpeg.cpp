@@ -10,6 +10,7 @@
 
 #include "imaging/IEError.h"
 #include "imaging/ImageIO.h"
+#include "imaging/PixelConvert.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/Exif.h"
@@ -287,6 +288,24 @@ TEST(JpegCodec, RoundTripsAtOddSizes) {
     const Diff d = compare(src, got);
     EXPECT_LE(d.max, 12);
     EXPECT_LE(d.mean, 3.0);
+  }
+}
+
+TEST(JpegCodec, OtherFormatsAreWrittenAsGrayOrColour) {
+  struct Case {
+    TIEPixelFormat format, written;
+  };
+  for (const Case& c : {Case{ie1g, ie8g}, Case{ie16g, ie8g}, Case{ie32f, ie8g}, Case{ie8p, ie24RGB},
+                        Case{ieCMYK, ie24RGB}, Case{ie48RGB, ie24RGB}, Case{ie32RGB, ie24RGB}}) {
+    SCOPED_TRACE(IEPixelFormatName(c.format));
+    TIEBitmap src = smoothImage(13, 11);
+    IEConvertPixelFormat(src, c.format);
+    ASSERT_EQ(src.PixelFormat(), c.format);
+    const TIEBitmap got = decode(encode(src, 100));
+    ASSERT_EQ(got.PixelFormat(), c.written);
+    TIEBitmap want = src.copy();
+    IEConvertPixelFormat(want, c.written);
+    EXPECT_LE(compare(want, got).mean, c.format == ie1g || c.format == ie8p ? 12.0 : 3.0);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/ImageIO.h"
@@ -116,4 +117,29 @@ TEST(Thumbnail, GrayJpegBecomesColour) {
   const TRGB c = at(t, 2, 2);
   EXPECT_EQ(c.r, c.g);
   EXPECT_EQ(c.g, c.b);
+}
+
+TEST(Thumbnail, WorkerThreadsGetTheSameResults) {
+  test::TempDir dir;
+  Bytes block = orientationBlock(6);
+  exif::setThumbnail(block, encode(split(160, 80, 80, kRed, kBlue)));
+  const std::vector<std::string> files = {
+      save(dir, "a.jpg", encode(split(400, 200, 100, kBlue, kRed)), block),
+      save(dir, "b.jpg", encode(split(300, 301, 30, kRed, kBlue)), orientationBlock(3)),
+      save(dir, "c.jpg", encode(split(90, 50, 45, kBlue, kBlue))),
+  };
+  std::vector<TIEBitmap> expected;
+  for (const std::string& f : files) expected.push_back(IELoadThumbnail(f, 64, 64));
+
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([&, t] {
+      for (int round = 0; round < 10; ++round)
+        for (std::size_t i = 0; i < files.size(); ++i)
+          if (!(IELoadThumbnail(files[(i + t) % files.size()], 64, 64) == expected[(i + t) % files.size()]))
+            ++mismatches[t];
+    });
+  for (std::thread& w : workers) w.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
 }
