@@ -1,0 +1,342 @@
+// PNG reading and writing: every writable pixel format round trip, the file's layouts and
+// parameters, metadata and damaged files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imaging/IEError.h"
+#include "imaging/ImageIO.h"
+#include "imaging/TestSupport.h"
+#include "imaging/codecs/Codecs.h"
+
+using namespace pictaro;
+
+namespace {
+
+std::vector<std::uint8_t> encode(const TIEBitmap& b, TIOParams params = {}) {
+  std::vector<std::uint8_t> out;
+  codecs::writePng(b, params, out);
+  return out;
+}
+
+TIEBitmap decode(const std::vector<std::uint8_t>& file, TIOParams* paramsOut = nullptr) {
+  TIEReadRequest request;
+  request.data = file.data();
+  request.size = file.size();
+  TIEBitmap b;
+  TIOParams params;
+  codecs::readPng(request, b, params);
+  if (paramsOut) *paramsOut = params;
+  return b;
+}
+
+std::uint32_t mix(int x, int y, int salt) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                    static_cast<std::uint32_t>(salt) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995;
+  return h ^ (h >> 15);
+}
+
+// A bitmap with every pixel value and alpha pseudo-random; palette images use `colours`
+// indices, so the writer's choice of bit depth shows.
+TIEBitmap makeImage(TIEPixelFormat format, int w, int h, bool alpha, int colours = 256) {
+  TIEBitmap b(w, h, format);
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = b.Scanline(y);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t v = mix(x, y, format);
+      switch (format) {
+        case ie1g: b.setBit(x, y, v & 1); break;
+        case ie8p: row[x] = static_cast<std::uint8_t>(v % colours); break;
+        case ie8g: row[x] = static_cast<std::uint8_t>(v); break;
+        case ie16g: std::memcpy(row + 2 * x, &v, 2); break;
+        case ie24RGB: std::memcpy(row + 3 * x, &v, 3); break;
+        case ie48RGB:
+          for (int c = 0; c < 3; ++c) {
+            const auto s = static_cast<std::uint16_t>(mix(x, y, c + 10));
+            std::memcpy(row + 6 * x + 2 * c, &s, 2);
+          }
+          break;
+        default: break;
+      }
+    }
+  }
+  // The top index in use decides the palette file's bit depth, even on a 1 x 1 image.
+  if (format == ie8p) b.Scanline(0)[0] = static_cast<std::uint8_t>(colours - 1);
+  for (int i = 0; i < 256; ++i)
+    b.Palette()[i] =
+        TRGB{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)};
+  if (alpha) {
+    TIEBitmap& a = b.AlphaChannel();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) a.Scanline(y)[x] = static_cast<std::uint8_t>(mix(x, y, 99) >> 8);
+  }
+  return b;
+}
+
+// The value a pixel shows: palette entries resolved, 16-bit samples kept whole.
+std::vector<int> pixelValue(const TIEBitmap& b, int x, int y) {
+  const std::uint8_t* row = b.Scanline(y);
+  auto sample16 = [&](int i) {
+    std::uint16_t v;
+    std::memcpy(&v, row + 2 * i, 2);
+    return static_cast<int>(v);
+  };
+  switch (b.PixelFormat()) {
+    case ie1g: return {b.getBit(x, y) ? 255 : 0};
+    case ie8g: return {row[x]};
+    case ie16g: return {sample16(x)};
+    case ie8p: {
+      const TRGB c = b.Palette()[row[x]];
+      return {c.r, c.g, c.b};
+    }
+    case ie24RGB: return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+    case ie48RGB: return {sample16(3 * x), sample16(3 * x + 1), sample16(3 * x + 2)};
+    default: return {};
+  }
+}
+
+void expectSamePicture(const TIEBitmap& want, const TIEBitmap& got) {
+  ASSERT_EQ(got.Width(), want.Width());
+  ASSERT_EQ(got.Height(), want.Height());
+  ASSERT_EQ(got.HasAlphaChannel(), want.HasAlphaChannel());
+  for (int y = 0; y < want.Height(); ++y)
+    for (int x = 0; x < want.Width(); ++x) {
+      std::vector<int> a = pixelValue(want, x, y), b = pixelValue(got, x, y);
+      // A gray pixel written as gray and read as colour, or the reverse, is the same picture.
+      if (a.size() == 1 && b.size() == 3) a = {a[0], a[0], a[0]};
+      ASSERT_EQ(a, b) << "pixel " << x << "," << y;
+      if (!want.HasAlphaChannel()) continue;
+      ASSERT_EQ(want.AlphaChannelOrNull()->Scanline(y)[x], got.AlphaChannelOrNull()->Scanline(y)[x])
+          << "alpha " << x << "," << y;
+    }
+}
+
+}  // namespace
+
+TEST(Png, EveryWritableFormatRoundTripsExactly) {
+  struct Case {
+    TIEPixelFormat format;
+    bool alpha;
+    int colours;
+    TIEPixelFormat readAs;
+    int bitsPerSample, samples;
+  };
+  const Case cases[] = {
+      {ie1g, false, 0, ie1g, 1, 1},        {ie1g, true, 0, ie8g, 8, 2},        {ie8g, false, 0, ie8g, 8, 1},
+      {ie8g, true, 0, ie8g, 8, 2},         {ie16g, false, 0, ie16g, 16, 1},    {ie16g, true, 0, ie16g, 16, 2},
+      {ie8p, false, 2, ie8p, 1, 1},        {ie8p, false, 4, ie8p, 2, 1},       {ie8p, false, 16, ie8p, 4, 1},
+      {ie8p, false, 256, ie8p, 8, 1},      {ie24RGB, false, 0, ie24RGB, 8, 3}, {ie24RGB, true, 0, ie24RGB, 8, 4},
+      {ie48RGB, false, 0, ie48RGB, 16, 3}, {ie48RGB, true, 0, ie48RGB, 16, 4},
+  };
+  const int sizes[][2] = {{1, 1}, {7, 5}, {13, 11}, {31, 17}};
+  for (const Case& c : cases)
+    for (const auto& size : sizes)
+      for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(std::string(IEPixelFormatName(c.format)) + (c.alpha ? "+alpha " : " ") +
+                     std::to_string(c.colours) + " colours " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                     (interlaced ? " interlaced" : ""));
+        const TIEBitmap image = makeImage(c.format, size[0], size[1], c.alpha, c.colours);
+        TIOParams wp;
+        wp.PNG_Interlaced = interlaced;
+        TIOParams rp;
+        const TIEBitmap got = decode(encode(image, wp), &rp);
+        EXPECT_EQ(got.PixelFormat(), c.readAs);
+        EXPECT_EQ(rp.BitsPerSample, c.bitsPerSample);
+        EXPECT_EQ(rp.SamplesPerPixel, c.samples);
+        EXPECT_EQ(rp.PNG_Interlaced, interlaced);
+        expectSamePicture(image, got);
+      }
+}
+
+TEST(Png, PaletteAlphaSharedByIndexGoesIntoTrns) {
+  TIEBitmap image = makeImage(ie8p, 13, 11, false, 16);
+  TIEBitmap& alpha = image.AlphaChannel();
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x) alpha.Scanline(y)[x] = static_cast<std::uint8_t>(image.Scanline(y)[x] * 17);
+  TIOParams rp;
+  const TIEBitmap got = decode(encode(image), &rp);
+  EXPECT_EQ(got.PixelFormat(), ie8p);
+  EXPECT_EQ(rp.BitsPerSample, 4);
+  expectSamePicture(image, got);
+}
+
+TEST(Png, PaletteAlphaDifferingWithinAnIndexBecomesRgba) {
+  TIEBitmap image = makeImage(ie8p, 13, 11, true, 16);
+  image.Scanline(0)[1] = image.Scanline(0)[0];
+  image.AlphaChannel().Scanline(0)[0] = 0;
+  image.AlphaChannel().Scanline(0)[1] = 255;
+  TIOParams rp;
+  const TIEBitmap got = decode(encode(image), &rp);
+  EXPECT_EQ(got.PixelFormat(), ie24RGB);
+  EXPECT_EQ(rp.SamplesPerPixel, 4);
+  expectSamePicture(image, got);
+}
+
+TEST(Png, FixturesReadInTheirOwnLayout) {
+  struct Case {
+    const char* file;
+    TIEPixelFormat format;
+    bool alpha;
+    int width, height, bitsPerSample, samples;
+    bool interlaced;
+  };
+  const Case cases[] = {
+      {"gray1.png", ie1g, false, 13, 11, 1, 1, false},        {"gray2.png", ie8g, false, 7, 5, 2, 1, false},
+      {"pal2.png", ie8p, false, 7, 5, 2, 1, false},           {"pal4.png", ie8p, false, 13, 11, 4, 1, false},
+      {"gray8.png", ie8g, false, 13, 11, 8, 1, false},        {"gray16.png", ie16g, false, 13, 11, 16, 1, false},
+      {"graya.png", ie8g, true, 13, 11, 8, 2, false},         {"rgb16.png", ie48RGB, false, 13, 11, 16, 3, false},
+      {"rgba.png", ie24RGB, true, 13, 11, 8, 4, false},       {"paltrns.png", ie8p, true, 13, 11, 4, 1, false},
+      {"interlaced.png", ie24RGB, false, 31, 17, 8, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = (test::dataDir() / "read" / "png" / c.file).string();
+    TImageIO header;
+    header.ParamsFromFile(path);
+    EXPECT_EQ(header.Params.FileType, ioPNG);
+    EXPECT_EQ(header.Params.Width, c.width);
+    EXPECT_EQ(header.Params.Height, c.height);
+    EXPECT_EQ(header.Params.BitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(header.Params.SamplesPerPixel, c.samples);
+    EXPECT_EQ(header.Params.PNG_Interlaced, c.interlaced);
+    EXPECT_EQ(header.Params.DpiX, 72);
+    EXPECT_EQ(header.Params.GetFileTypeStr(),
+              c.interlaced ? "Portable Network Graphics (PNG) Interlaced" : "Portable Network Graphics (PNG)");
+    TImageIO io;
+    TIEBitmap got;
+    io.LoadFromFile(path, got);
+    EXPECT_EQ(got.PixelFormat(), c.format);
+    EXPECT_EQ(got.HasAlphaChannel(), c.alpha);
+  }
+}
+
+TEST(Png, TwoAndFourBitGrayScaleToTheFullRange) {
+  // gray2.png holds the four levels 0..3; they must read as 0, 85, 170, 255.
+  TImageIO io;
+  TIEBitmap got;
+  io.LoadFromFile((test::dataDir() / "read" / "png" / "gray2.png").string(), got);
+  for (int y = 0; y < got.Height(); ++y)
+    for (int x = 0; x < got.Width(); ++x) EXPECT_EQ(got.Scanline(y)[x] % 85, 0) << x << "," << y;
+}
+
+TEST(Png, InterlacedFileReadsAsItsPlainCopy) {
+  // The reference beside the fixture is the same picture written without interlacing.
+  const auto dir = test::dataDir() / "read" / "png";
+  TImageIO io;
+  TIEBitmap interlaced, plain;
+  io.LoadFromFile((dir / "interlaced.png").string(), interlaced);
+  io.LoadFromFile((dir / "interlaced.png.png").string(), plain);
+  EXPECT_EQ(interlaced, plain);
+}
+
+TEST(Png, MetadataIsReadAndWritten) {
+  // metadata.png carries pHYs (300 x 150 dpi), an iCCP profile and an eXIf block.
+  TImageIO io;
+  io.ParamsFromFile((test::dataDir() / "read" / "png" / "metadata.png").string());
+  EXPECT_EQ(io.Params.DpiX, 300);
+  EXPECT_EQ(io.Params.DpiY, 150);
+  EXPECT_EQ(io.Params.ICC_Profile.size(), 588u);
+  ASSERT_GE(io.Params.EXIF_Data.size(), 8u);
+  EXPECT_EQ(std::string(io.Params.EXIF_Data.begin(), io.Params.EXIF_Data.begin() + 4), std::string("MM\0*", 4));
+
+  TIOParams wp;
+  wp.DpiX = 96;
+  wp.DpiY = 203;
+  wp.EXIF_Data = io.Params.EXIF_Data;
+  TIOParams rp;
+  decode(encode(makeImage(ie24RGB, 7, 5, false), wp), &rp);
+  EXPECT_EQ(rp.DpiX, 96);
+  EXPECT_EQ(rp.DpiY, 203);
+  EXPECT_EQ(rp.EXIF_Data, wp.EXIF_Data);
+  EXPECT_TRUE(rp.ICC_Profile.empty());
+}
+
+TEST(Png, CompressionLevelAndProgress) {
+  TIEBitmap flat(64, 64, ie24RGB);
+  TIOParams none, best;
+  none.PNG_Compression = 0;
+  best.PNG_Compression = 9;
+  const auto stored = encode(flat, none);
+  const auto packed = encode(flat, best);
+  EXPECT_GT(stored.size(), 64u * 64u * 3u);
+  EXPECT_LT(packed.size(), 1000u);
+
+  for (const bool interlaced : {false, true}) {
+    TIOParams wp;
+    wp.PNG_Interlaced = interlaced;
+    const auto file = encode(makeImage(ie8g, 9, 40, false), wp);
+    std::vector<int> seen;
+    TIEReadRequest request;
+    request.data = file.data();
+    request.size = file.size();
+    request.progress = [&](int p) { seen.push_back(p); };
+    TIEBitmap b;
+    TIOParams rp;
+    codecs::readPng(request, b, rp);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 100);
+  }
+}
+
+TEST(Png, HeaderOnlyReadLeavesPixelsAlone) {
+  // The huge file's header is fine; only decoding it would exceed the limits.
+  const std::string bytes = test::readBytes((test::dataDir() / "bad" / "png_huge.png").string());
+  TIEReadRequest request;
+  request.data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  request.size = bytes.size();
+  request.paramsOnly = true;
+  TIEBitmap b;
+  TIOParams params;
+  codecs::readPng(request, b, params);
+  EXPECT_EQ(params.Width, 100000);
+  EXPECT_EQ(params.Height, 100000);
+  EXPECT_TRUE(b.empty());
+}
+
+TEST(Png, DamagedFilesSayWhatIsWrong) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"png_truncated.png", "truncated"},
+      {"png_badcrc.png", "CRC"},
+      {"png_huge.png", "too large"},
+  };
+  for (const auto& [file, reason] : cases) {
+    SCOPED_TRACE(file);
+    const std::string bytes = test::readBytes((test::dataDir() / "bad" / file).string());
+    TIEReadRequest request;
+    request.data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    request.size = bytes.size();
+    TIEBitmap b;
+    TIOParams params;
+    try {
+      codecs::readPng(request, b, params);
+      ADD_FAILURE() << "no error";
+    } catch (const IEReadError& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+  }
+  // Every prefix of a good file fails cleanly.
+  const auto good = encode(makeImage(ie24RGB, 13, 11, true), {});
+  for (std::size_t n = 0; n < good.size() - 12; n += 7) {
+    TIEReadRequest request;
+    request.data = good.data();
+    request.size = n;
+    TIEBitmap b;
+    TIOParams params;
+    EXPECT_THROW(codecs::readPng(request, b, params), IEReadError) << n;
+  }
+}
+
+TEST(Png, ProbeWantsTheSignature) {
+  const auto file = encode(makeImage(ie8g, 1, 1, false));
+  EXPECT_TRUE(codecs::probePng(file.data(), file.size()));
+  EXPECT_FALSE(codecs::probePng(file.data(), 7));
+  const std::uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+  EXPECT_FALSE(codecs::probePng(gif, sizeof gif));
+}
