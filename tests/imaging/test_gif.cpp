@@ -10,6 +10,7 @@
 
 #include "imaging/IEError.h"
 #include "imaging/ImageIO.h"
+#include "imaging/PixelConvert.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
 
@@ -316,4 +317,18 @@ TEST(Gif, ProbeWantsEitherVersion) {
   EXPECT_TRUE(codecs::probeGif(b, 6));
   EXPECT_FALSE(codecs::probeGif(c, 6));
   EXPECT_FALSE(codecs::probeGif(b, 5));
+}
+
+TEST(Gif, OtherPixelFormatsAreWrittenAsColour) {
+  for (const TIEPixelFormat format : {ie16g, ie32f, ieCMYK, ie48RGB, ieCIELab, ie32RGB}) {
+    SCOPED_TRACE(IEPixelFormatName(format));
+    // Few enough colours that the file keeps them exactly.
+    TIEBitmap image = makeImage(ie24RGB, 13, 11, false, 40);
+    IEConvertPixelFormat(image, format);
+    ASSERT_EQ(image.PixelFormat(), format);
+    const TIEBitmap got = decode(encode(image));
+    TIEBitmap want = image.copy();
+    IEConvertPixelFormat(want, ie24RGB);
+    EXPECT_EQ(test::maxChannelDifference(got, want), 0);
+  }
 }

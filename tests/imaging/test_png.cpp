@@ -10,6 +10,7 @@
 
 #include "imaging/IEError.h"
 #include "imaging/ImageIO.h"
+#include "imaging/PixelConvert.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
 
@@ -339,4 +340,19 @@ TEST(Png, ProbeWantsTheSignature) {
   EXPECT_FALSE(codecs::probePng(file.data(), 7));
   const std::uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
   EXPECT_FALSE(codecs::probePng(gif, sizeof gif));
+}
+
+TEST(Png, OtherPixelFormatsAreWrittenThroughTheirNearestWritableFormat) {
+  const std::pair<TIEPixelFormat, TIEPixelFormat> cases[] = {
+      {ie32f, ie16g}, {ieCMYK, ie24RGB}, {ieCIELab, ie24RGB}, {ie32RGB, ie24RGB}};
+  for (const auto& [format, written] : cases) {
+    SCOPED_TRACE(IEPixelFormatName(format));
+    const TIEBitmap image = test::makeTestImage(13, 11, format);
+    ASSERT_EQ(image.PixelFormat(), format);
+    const TIEBitmap got = decode(encode(image));
+    EXPECT_EQ(got.PixelFormat(), written);
+    TIEBitmap want = image.copy();
+    IEConvertPixelFormat(want, written);
+    EXPECT_EQ(test::maxChannelDifference(got, want), 0);
+  }
 }
