@@ -115,16 +115,16 @@ TEST(ImageIO, RoundTripsThroughEveryWritableCodecAtOddSizes) {
     const char* ext;
     int tolerance;
   };
-  const Case cases[] = {{"png", 0}, {"tif", 0}, {"bmp", 0}, {"ppm", 0}, {"gif", 0}, {"jpg", 40}};
+  const Case cases[] = {{"png", 0}, {"tif", 0}, {"bmp", 0}, {"ppm", 0}, {"gif", 0}, {"jpg", 12}};
   for (const Case& c : cases)
     for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{13, 11}, std::pair{37, 3}}) {
       SCOPED_TRACE(testing::Message() << c.ext << " " << w << "x" << h);
-      // Few colours so that GIF stays lossless.
+      // Smooth, so that JPEG stays close, and fewer than 256 colours, so that GIF stays lossless.
       TIEBitmap image(w, h, ie24RGB);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           std::uint8_t* p = image.Scanline(y) + 3 * x;
-          p[0] = static_cast<std::uint8_t>(x % 3 * 100), p[1] = static_cast<std::uint8_t>(y % 4 * 80), p[2] = 30;
+          p[0] = static_cast<std::uint8_t>(x * 4), p[1] = static_cast<std::uint8_t>(y * 5), p[2] = 30;
         }
       const std::string file = dir.file(std::string("rt.") + c.ext);
       TImageIO io;
