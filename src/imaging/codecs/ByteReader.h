@@ -110,17 +110,6 @@ inline void setU32le(std::vector<std::uint8_t>& out, std::size_t offset, std::ui
   for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// TIEBitmap::checkSize for a decoder: a refusal is a read error.
-inline void checkReadSize(std::int64_t width, std::int64_t height, TIEPixelFormat format) {
-  try {
-    TIEBitmap::checkSize(width, height, format);
-  } catch (const IEReadError&) {
-    throw;
-  } catch (const IEError& e) {
-    throw IEReadError(e.what());
-  }
-}
-
 // Allocates a decoder's bitmap after checkReadSize.
 inline void allocateChecked(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format) {
   checkReadSize(width, height, format);

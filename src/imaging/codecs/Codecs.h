@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imaging/FormatRegistry.h"
+#include "imaging/IEError.h"
 
 namespace pictaro::codecs {
 
@@ -31,5 +32,14 @@ PICTARO_DECLARE_CODEC(Bmp)
 PICTARO_DECLARE_CODEC(Pnm)
 
 #undef PICTARO_DECLARE_CODEC
+
+// TIEBitmap::checkSize for a decoder: a refusal is a read error.
+inline void checkReadSize(std::int64_t width, std::int64_t height, TIEPixelFormat format) {
+  try {
+    TIEBitmap::checkSize(width, height, format);
+  } catch (const IEError& e) {
+    throw IEReadError(e.what());
+  }
+}
 
 }  // namespace pictaro::codecs

@@ -29,16 +29,6 @@ std::string gifReason(int code) {
   return text ? text : "error " + std::to_string(code);
 }
 
-void checkReadSize(std::int64_t width, std::int64_t height) {
-  try {
-    TIEBitmap::checkSize(width, height, ie8p);
-  } catch (const IEReadError&) {
-    throw;
-  } catch (const IEError& e) {
-    throw IEReadError(e.what());
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -297,8 +287,8 @@ void readGif(const TIEReadRequest& request, TIEBitmap& bitmap, TIOParams& params
   params.GIF_Interlaced = desc.Interlace;
   if (request.paramsOnly) return;
 
-  checkReadSize(width, height);
-  checkReadSize(desc.Width, desc.Height);
+  checkReadSize(width, height, ie8p);
+  checkReadSize(desc.Width, desc.Height, ie8p);
   const int transparent = first.transparent;
   TIEBitmap result(width, height, ie8p);
   for (int i = 0; i < std::min(map->ColorCount, 256); ++i)

@@ -240,13 +240,7 @@ void readJpeg(const TIEReadRequest& request, TIEBitmap& bitmap, TIOParams& param
   }
   if (!guarded(dec.err, [&] { jpeg_calc_output_dimensions(&cinfo); })) dec.raise();
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
-  try {
-    TIEBitmap::checkSize(width, height, format);
-  } catch (const IEReadError&) {
-    throw;
-  } catch (const IEError& e) {
-    throw IEReadError(e.what());
-  }
+  checkReadSize(width, height, format);
   bitmap.allocate(width, height, format);
   params.Width = width;
   params.Height = height;

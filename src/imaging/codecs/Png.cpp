@@ -61,16 +61,6 @@ void storeBigEndian16(std::uint8_t* p, std::uint16_t v) {
 
 std::uint8_t alphaFrom16(std::uint16_t v) { return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u); }
 
-void checkReadSize(std::int64_t width, std::int64_t height, TIEPixelFormat format) {
-  try {
-    TIEBitmap::checkSize(width, height, format);
-  } catch (const IEReadError&) {
-    throw;
-  } catch (const IEError& e) {
-    throw IEReadError(e.what());
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reading
 

@@ -387,16 +387,6 @@ Layout chooseLayout(TIFF* tif, const Directory& d) {
   return l;
 }
 
-void checkBitmapSize(std::int64_t width, std::int64_t height, TIEPixelFormat format) {
-  try {
-    TIEBitmap::checkSize(width, height, format);
-  } catch (const IEReadError&) {
-    throw;
-  } catch (const IEError& e) {
-    throw IEReadError(e.what());
-  }
-}
-
 // Calls `row(y, planes)` for every row from the top; planes[p] holds the packed samples of
 // plane p as libtiff decodes them (one plane for contiguous samples).
 using RowSink = std::function<void(int y, const std::uint8_t* const* planes)>;
@@ -723,13 +713,13 @@ void readTiff(const TIEReadRequest& request, TIEBitmap& bitmap, TIOParams& param
   TIEBitmap result;
   const Layout layout = chooseLayout(tif, d);
   if (layout.kind != Kind::Fallback) {
-    checkBitmapSize(d.width, d.height, layout.format);
+    checkReadSize(d.width, d.height, layout.format);
     readDirect(h, d, layout, request, result);
     if (!h.truncation().empty()) throw IEReadError(h.truncation());
   } else {
     // Old-style JPEG, the usual customer of this path, is broken in so many files that what
     // libtiff manages to show is taken as it is.
-    checkBitmapSize(d.width, d.height, ie24RGB);
+    checkReadSize(d.width, d.height, ie24RGB);
     readThroughRGBA(h, d, request, result);
   }
   bitmap = std::move(result);
