@@ -15,6 +15,7 @@
 
 #include "imaging/IEBitmap.h"
 #include "imaging/IEError.h"
+#include "imaging/codecs/Codecs.h"
 
 namespace pictaro::codecs {
 
