@@ -77,6 +77,7 @@ void BM_JpegThumbnail256(benchmark::State& state) {
     TIEBitmap t = IELoadThumbnail(photoPath(), 256, 256);
     benchmark::DoNotOptimize(t.bits());
   }
+  setPixels(state, decodedPhoto());  // megapixels of the source
 }
 BENCHMARK(BM_JpegThumbnail256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -91,7 +92,7 @@ void roundTrip(benchmark::State& state, const char* ext, std::function<void(TIOP
     io.LoadFromFile(file, back);
     benchmark::DoNotOptimize(back.bits());
   }
-  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+  state.SetLabel(std::to_string(std::filesystem::file_size(file)) + " bytes");
   std::filesystem::remove(file);
   setPixels(state, image);
 }

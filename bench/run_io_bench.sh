@@ -40,7 +40,7 @@ DJPEG_FULL=$(mean_ms 20 djpeg -dct int -outfile /dev/null "$PHOTO")
 DJPEG_EIGHTH=$(mean_ms 50 djpeg -scale 1/8 -outfile /dev/null "$PHOTO")
 
 PICTARO_BENCH_JPEG=$PHOTO "$BENCH" --benchmark_format=csv 2>/dev/null > /tmp/pictaro-bench-io.csv
-ours() { grep "^\"$1\"" /tmp/pictaro-bench-io.csv | cut -d, -f3 | awk '{ printf "%.1f", $1 }'; }
+ours() { grep "^\"$1/" /tmp/pictaro-bench-io.csv | cut -d, -f3 | awk '{ printf "%.1f", $1 }'; }
 FULL=$(ours BM_JpegFullDecode)
 THUMB=$(ours BM_JpegThumbnail256)
 
@@ -50,6 +50,6 @@ printf '%-30s %10s %10s %8s %8s\n' "full JPEG decode" "$FULL" "$DJPEG_FULL" \
   "$(echo "$FULL $DJPEG_FULL" | awk '{ printf "%.2f", $1 / $2 }')" "<= 1.10"
 printf '%-30s %10s %10s %8s %8s\n' "thumbnail, 256 px box" "$THUMB" "$DJPEG_EIGHTH" \
   "$(echo "$THUMB $DJPEG_EIGHTH" | awk '{ printf "%.2f", $1 / $2 }')" "<= 1.20"
-for b in BM_PngRoundTrip BM_TiffLzwRoundTrip BM_TiffUncompressedRoundTrip; do
+for b in BM_PngRoundTrip BM_TiffLzwRoundTrip BM_TiffUncompressedRoundTrip; do  # ms per save + load
   printf '%-30s %10s\n' "$b" "$(ours $b)"
 done

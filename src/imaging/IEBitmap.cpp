@@ -1,5 +1,8 @@
 #include "imaging/IEBitmap.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -21,6 +24,42 @@ void TIEBitmap::checkSize(std::int64_t width, std::int64_t height, TIEPixelForma
     throw IEError("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
 }
 
+namespace detail {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kMapThreshold = std::size_t(4) << 20;
+}  // namespace
+
+void PixelDeleter::operator()(std::uint8_t* p) const {
+  if (mappedBytes)
+    ::munmap(p, mappedBytes);
+  else
+    std::free(p);
+}
+
+std::unique_ptr<std::uint8_t[], PixelDeleter> allocatePixels(std::size_t bytes) {
+  if (bytes >= kMapThreshold) {
+    // Map a huge page more than needed, then keep the 2 MiB-aligned part so that the kernel can
+    // back it with huge pages.
+    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + size + kHugePage;
+    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return {reinterpret_cast<std::uint8_t*>(aligned), PixelDeleter{size}};
+  }
+  auto* p = static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
+  if (!p) throw std::bad_alloc();
+  return {p, PixelDeleter{0}};
+}
+
+}  // namespace detail
+
 TIEBitmap::TIEBitmap(int width, int height, TIEPixelFormat format) { allocate(width, height, format); }
 
 void TIEBitmap::allocate(int width, int height, TIEPixelFormat format) {
@@ -29,17 +68,12 @@ void TIEBitmap::allocate(int width, int height, TIEPixelFormat format) {
     return;
   }
   checkSize(width, height, format);
+  const std::size_t rowBytes = rowBytesFor(width, format);
+  m_pixels = detail::allocatePixels(rowBytes * static_cast<std::size_t>(height));  // may throw: nothing changed yet
   m_width = width;
   m_height = height;
   m_format = format;
-  m_rowBytes = rowBytesFor(width, format);
-  m_pixels.reset(static_cast<std::uint8_t*>(std::calloc(m_rowBytes * static_cast<std::size_t>(height), 1)));
-  if (!m_pixels) {
-    m_width = m_height = 0;
-    m_format = ienull;
-    m_rowBytes = 0;
-    throw std::bad_alloc();
-  }
+  m_rowBytes = rowBytes;
   m_palette.fill(TRGB{});
   m_alpha.reset();
 }

@@ -27,6 +27,16 @@ struct TRGB {
 constexpr std::int64_t kIEMaxDimension = 1 << 20;                 // pixels a side
 constexpr std::int64_t kIEMaxImageBytes = std::int64_t(3) << 30;  // bytes of pixel rows
 
+namespace detail {
+// Pixel memory comes zeroed from the system. Large blocks are mapped on their own with huge
+// pages: touching a 12-megapixel image page by page costs more than decoding it.
+struct PixelDeleter {
+  std::size_t mappedBytes = 0;  // 0: from calloc
+  void operator()(std::uint8_t* p) const;
+};
+std::unique_ptr<std::uint8_t[], PixelDeleter> allocatePixels(std::size_t bytes);
+}  // namespace detail
+
 class TIEBitmap {
  public:
   TIEBitmap() = default;
@@ -95,11 +105,7 @@ class TIEBitmap {
   int m_height = 0;
   TIEPixelFormat m_format = ienull;
   std::size_t m_rowBytes = 0;
-  struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  // calloc: large blocks come as fresh zero pages from the system, with no clearing pass.
-  std::unique_ptr<std::uint8_t[], FreeDeleter> m_pixels;
+  std::unique_ptr<std::uint8_t[], detail::PixelDeleter> m_pixels;
   std::array<TRGB, 256> m_palette{};
   std::unique_ptr<TIEBitmap> m_alpha;
 };

@@ -33,7 +33,7 @@ MappedFile::MappedFile(const std::string& fileName) {
   }
   m_size = static_cast<std::size_t>(st.st_size);
   if (m_size > 0) {
-    void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p == MAP_FAILED) {
       const int err = errno;
       ::close(fd);
