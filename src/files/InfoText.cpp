@@ -43,9 +43,9 @@ std::string FileDateText(std::time_t t) {
 
 std::vector<std::string> ImageInfoValues(const std::string& path, const TIOParams& params) {
   namespace fs = std::filesystem;
-  const fs::path p(path);
-  std::string location = p.parent_path().string();
-  if (location.empty()) location = ".";
+  std::error_code ec;
+  const fs::path p = fs::absolute(path, ec).lexically_normal();
+  const std::string location = p.parent_path().string();
   const int bpp = params.BitsPerSample * params.SamplesPerPixel;
   struct stat st {};
   const bool found = ::stat(path.c_str(), &st) == 0;
