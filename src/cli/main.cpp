@@ -7,39 +7,22 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "cli/CliOperations.h"
 #include "files/InfoText.h"
 #include "imaging/FormatRegistry.h"
-#include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 
 namespace {
 
 using namespace pictaro;
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using namespace pictaro::cli;
 
 struct Selection {
   bool ellipse = false;
   int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-struct Invocation {
-  std::string input, output, operation;
-  std::vector<Selection> selections;
-  std::vector<std::string> args;
-};
-
-struct Operation {
-  int argCount;
-  std::function<int(const Invocation&)> run;
 };
 
 Selection parseSelection(const std::string& text) {
@@ -59,50 +42,63 @@ Selection parseSelection(const std::string& text) {
   return s;
 }
 
-int runCopy(const Invocation& inv) {
-  TImageIO io;
-  TIEBitmap bitmap;
-  io.LoadFromFile(inv.input, bitmap);
-  io.SaveToFile(inv.output, bitmap);
-  return 0;
+CliOperationTable makeTable() {
+  CliOperationTable table;
+  table["Copy"] = {0, [](CliContext&) {}};
+  table["Info"] = {0,
+                   [](CliContext& c) {
+                     c.io.ParamsFromFile(c.input);
+                     for (const std::string& line : ImageInfoValues(c.input, c.io.Params)) std::cout << line << '\n';
+                     c.saveOutput = false;
+                   },
+                   false};
+  addColorModeOperations(table);
+  addGeometryOperations(table);
+  addResampleOperations(table);
+  addColorAdjustOperations(table);
+  addEffectOperations(table);
+  return table;
 }
 
-int runInfo(const Invocation& inv) {
-  TImageIO io;
-  io.ParamsFromFile(inv.input);
-  for (const std::string& line : ImageInfoValues(inv.input, io.Params)) std::cout << line << '\n';
-  return 0;
-}
-
-const std::map<std::string, Operation>& operations() {
-  static const std::map<std::string, Operation> ops = {
-      {"Copy", {0, runCopy}},
-      {"Info", {0, runInfo}},
-  };
-  return ops;
-}
-
-Invocation parse(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 4)
     throw UsageError("usage: pictaro-cli INPUT OUTPUT [--select rect:L,T,R,B|ellipse:L,T,R,B]... OPERATION [ARG...]");
-  Invocation inv;
-  inv.input = argv[1];
-  inv.output = argv[2];
+  CliContext c;
+  c.input = argv[1];
+  c.output = argv[2];
+  std::vector<Selection> selections;
   int i = 3;
   while (i < argc && std::string(argv[i]) == "--select") {
     if (i + 1 >= argc) throw UsageError("--select needs a value");
-    inv.selections.push_back(parseSelection(argv[i + 1]));
+    selections.push_back(parseSelection(argv[i + 1]));
     i += 2;
   }
   if (i >= argc) throw UsageError("no operation given");
-  inv.operation = argv[i++];
-  const auto it = operations().find(inv.operation);
-  if (it == operations().end()) throw UsageError("unknown operation \"" + inv.operation + "\"");
-  inv.args.assign(argv + i, argv + argc);
-  if (static_cast<int>(inv.args.size()) != it->second.argCount)
-    throw UsageError(inv.operation + " takes " + std::to_string(it->second.argCount) + " argument(s), " +
-                     std::to_string(inv.args.size()) + " given");
-  return inv;
+  const std::string name = argv[i++];
+  const CliOperationTable table = makeTable();
+  const auto it = table.find(name);
+  if (it == table.end()) throw UsageError("unknown operation \"" + name + "\"");
+  const CliOperation& op = it->second;
+  c.args.assign(argv + i, argv + argc);
+  if (static_cast<int>(c.args.size()) != op.argCount)
+    throw UsageError(name + " takes " + std::to_string(op.argCount) + " argument(s), " + std::to_string(c.args.size()) +
+                     " given");
+
+  IEProgramFormatsStartup();
+  c.proc.AttachedView = &c.view;
+  if (op.loadsImage) {
+    c.io.Params.EnableAdjustOrientation = true;  // as the program's preview loads by default
+    c.io.LoadFromFile(c.input, c.view.Bitmap);
+    for (const Selection& s : selections) {
+      if (s.ellipse)
+        c.view.SelectEllipse(s.left, s.top, s.right, s.bottom);
+      else
+        c.view.SelectRect(s.left, s.top, s.right, s.bottom);
+    }
+  }
+  op.run(c);
+  if (c.saveOutput) c.io.SaveToFile(c.output, c.view.Bitmap);
+  return 0;
 }
 
 }  // namespace
@@ -110,9 +106,7 @@ Invocation parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   try {
-    const Invocation inv = parse(argc, argv);
-    IEProgramFormatsStartup();
-    return operations().at(inv.operation).run(inv);
+    return run(argc, argv);
   } catch (const UsageError& e) {
     std::cerr << "pictaro-cli: " << e.what() << '\n';
     return 2;

@@ -46,7 +46,8 @@ class TIEBitmapView : public IEAttachedView {
  public:
   TIEBitmap Bitmap;
   TIEMask Mask;  // sized to the bitmap by Select(); empty means no selection
-  TRGB BackgroundColor{255, 255, 255};
+  // The main preview shows the button-shadow gray behind the image; a window-less view the same.
+  TRGB BackgroundColor{160, 160, 160};
   int UpdateCount = 0;
 
   TIEBitmap* IEBitmap() override { return &Bitmap; }
@@ -118,6 +119,21 @@ class TImageProc {
     kernel(*Bitmap());
     Update();
     DoFinishWork();
+    return true;
+  }
+
+  // What the colour-adjustment and effect preview dialogs do on OK: nothing for a 1 x 1 image
+  // (no dialog opens for it); otherwise one undo entry of the whole image, then kernel(work)
+  // on a copy of the selection's bounding box (or on the whole image), written back through the
+  // mask. No format conversion: the kernels themselves leave formats they do not handle alone.
+  template <class Kernel>
+  bool PreviewDialogOperation(const std::string& undoCaption, Kernel&& kernel) {
+    const TIEBitmap* image = Bitmap();
+    if (!image || image->empty() || (image->Width() < 2 && image->Height() < 2)) return false;
+    TIEProcessingRegion region;
+    if (!BeginImageProcessing({}, undoCaption, region)) return false;
+    kernel(*region.bitmap);
+    EndImageProcessing(region);
     return true;
   }
 

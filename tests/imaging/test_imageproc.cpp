@@ -258,3 +258,23 @@ TEST(CheckFormat, AnswersAndConverts) {
   TImageProc detached;
   EXPECT_FALSE(detached.MakeConsistentBitmap({}));
 }
+
+TEST(PreviewDialogFrame, OneByOneOpensNothingAndOtherImagesWorkOnTheSelectionBox) {
+  Fixture tiny(TIEBitmap(1, 1, ie24RGB));
+  EXPECT_FALSE(tiny.proc.PreviewDialogOperation("Effects", invert));
+  EXPECT_EQ(tiny.view.Bitmap.Scanline(0)[0], 0);
+
+  Fixture line(TIEBitmap(1, 3, ie24RGB));  // one pixel wide is enough for a dialog
+  EXPECT_TRUE(line.proc.PreviewDialogOperation("Effects", invert));
+  EXPECT_EQ(line.view.Bitmap.Scanline(2)[0], 255);
+
+  Fixture gray(test::makeTestImage(6, 4, ie8g));
+  gray.view.SelectRect(1, 1, 3, 3);
+  int w = 0;
+  EXPECT_TRUE(gray.proc.PreviewDialogOperation("Effects", [&](TIEBitmap& work) {
+    w = work.Width();
+    EXPECT_EQ(work.PixelFormat(), ie8g);  // no conversion: kernels decide what they handle
+  }));
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(gray.proc.UndoCaption(0), "Effects");
+}

@@ -1,0 +1,7 @@
+#include "cli/CliOperations.h"
+
+namespace pictaro::cli {
+
+void addResampleOperations(CliOperationTable&) {}
+
+}  // namespace pictaro::cli
