@@ -1,5 +1,6 @@
 #include "imaging/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <iterator>
 #include <random>
 
+#include "imaging/IEError.h"
+#include "imaging/ImageIO.h"
 #include "imaging/PixelConvert.h"
 
 namespace pictaro::test {
@@ -71,6 +74,114 @@ void writeBytes(const std::string& fileName, const std::string& bytes) {
 std::string readBytes(const std::string& fileName) {
   std::ifstream f(fileName, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file) {
+  const std::string s = readBytes(file.string());
+  return {s.begin(), s.end()};
+}
+
+TIEBitmap decodeWith(Reader read, const std::vector<std::uint8_t>& file, TIOParams* paramsOut, bool paramsOnly) {
+  TIEReadRequest request;
+  request.paramsOnly = paramsOnly;
+  return decodeWith(read, file, std::move(request), paramsOut);
+}
+
+TIEBitmap decodeWith(Reader read, const std::vector<std::uint8_t>& file, TIEReadRequest request, TIOParams* paramsOut) {
+  request.data = file.data();
+  request.size = file.size();
+  TIEBitmap b;
+  TIOParams params;
+  read(request, b, params);
+  if (paramsOut) *paramsOut = params;
+  return b;
+}
+
+TIEBitmap loadFromMemory(const std::vector<std::uint8_t>& file, TIOParams* paramsOut) {
+  TImageIO io;
+  TIEBitmap b;
+  io.LoadFromMemory(file.data(), file.size(), b);
+  if (paramsOut) *paramsOut = io.Params;
+  return b;
+}
+
+void expectWrittenAs24Bit(const std::function<std::vector<std::uint8_t>(const TIEBitmap&)>& save,
+                          std::initializer_list<TIEPixelFormat> formats) {
+  for (const TIEPixelFormat f : formats) {
+    SCOPED_TRACE(IEPixelFormatName(f));
+    TIEBitmap source = makeTestImage(7, 5);
+    IEConvertPixelFormat(source, f);
+    ASSERT_EQ(source.PixelFormat(), f);
+    TIEBitmap expected = source.copy();
+    IEConvertPixelFormat(expected, ie24RGB);
+    const TIEBitmap got = loadFromMemory(save(source));
+    EXPECT_EQ(got.PixelFormat(), ie24RGB);
+    EXPECT_TRUE(got == expected);
+  }
+}
+
+std::uint32_t noise(int x, int y, int salt) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                    static_cast<std::uint32_t>(salt) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995;
+  return h ^ (h >> 15);
+}
+
+TIEBitmap noiseImage(TIEPixelFormat format, int width, int height, bool alpha) {
+  TIEBitmap b(width, height, format);
+  for (int y = 0; y < height; ++y)
+    for (std::size_t i = 0; i < b.rowBytes(); ++i)
+      b.Scanline(y)[i] = static_cast<std::uint8_t>(noise(static_cast<int>(i), y, format));
+  for (int i = 0; i < 256; ++i)
+    b.Palette()[i] =
+        TRGB{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)};
+  if (alpha) {
+    TIEBitmap& a = b.AlphaChannel();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) a.Scanline(y)[x] = static_cast<std::uint8_t>(noise(x, y, 99) >> 8);
+  }
+  return b;
+}
+
+void expectReadError(Reader read, const std::vector<std::uint8_t>& file, const std::string& reason) {
+  try {
+    decodeWith(read, file);
+    ADD_FAILURE() << "no error";
+  } catch (const IEReadError& e) {
+    EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+  }
+}
+
+void expectEveryPrefixFails(Reader read, const std::vector<std::uint8_t>& good, std::size_t upTo) {
+  // A copy of exactly the prefix, so that a read past its end is a read past the buffer.
+  for (std::size_t n = 0; n < upTo && n < good.size(); ++n) {
+    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_THROW(decodeWith(read, cut), IEReadError) << "first " << n << " bytes";
+  }
+}
+
+void expectOnlyReadErrors(Reader read, const std::vector<std::uint8_t>& good, unsigned seed, int mutations) {
+  auto tryRead = [&](const std::vector<std::uint8_t>& file, const std::string& what) {
+    try {
+      decodeWith(read, file);
+    } catch (const IEReadError&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << what << ": an exception of unknown type";
+    }
+  };
+  for (std::size_t n = 0; n < good.size(); ++n)
+    tryRead(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)),
+            "first " + std::to_string(n) + " bytes");
+  if (good.empty()) return;
+  std::mt19937 rng(seed);
+  for (int i = 0; i < mutations; ++i) {
+    std::vector<std::uint8_t> bad = good;
+    for (int k = 0; k < 3; ++k) bad[rng() % bad.size()] = static_cast<std::uint8_t>(rng());
+    tryRead(bad, "damaged copy " + std::to_string(i));
+  }
 }
 
 }  // namespace pictaro::test

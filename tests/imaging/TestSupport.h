@@ -1,10 +1,16 @@
 #pragma once
 // Helpers shared by the engine tests.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "imaging/FormatRegistry.h"
 #include "imaging/IEBitmap.h"
+#include "imaging/IOParams.h"
 
 namespace pictaro::test {
 
@@ -38,5 +44,43 @@ void dumpForInspection(const TIEBitmap& bitmap, const std::string& name);
 
 void writeBytes(const std::string& fileName, const std::string& bytes);
 std::string readBytes(const std::string& fileName);
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file);
+
+// One codec's reader, called directly (no registry, no orientation or profile handling).
+using Reader = void (*)(const TIEReadRequest&, TIEBitmap&, TIOParams&);
+
+// Runs `read` over a file held in memory and returns what it decoded; the parameters it
+// filled go to `paramsOut` when given.
+TIEBitmap decodeWith(Reader read, const std::vector<std::uint8_t>& file, TIOParams* paramsOut = nullptr,
+                     bool paramsOnly = false);
+// The same with the caller's request options (box, progress, ...); its data and size are set here.
+TIEBitmap decodeWith(Reader read, const std::vector<std::uint8_t>& file, TIEReadRequest request,
+                     TIOParams* paramsOut = nullptr);
+
+// The whole load path (format detection, registry, post-processing) over a file in memory.
+TIEBitmap loadFromMemory(const std::vector<std::uint8_t>& file, TIOParams* paramsOut = nullptr);
+
+// Saves a test picture converted to each of `formats` and loads it back: the writer must have
+// stored exactly the picture's ie24RGB conversion.
+void expectWrittenAs24Bit(const std::function<std::vector<std::uint8_t>(const TIEBitmap&)>& save,
+                          std::initializer_list<TIEPixelFormat> formats);
+
+// A well-mixed hash of a position: pseudo-random pixel values that are the same on every run.
+std::uint32_t noise(int x, int y, int salt);
+
+// Every byte of every row pseudo-random (salted by the format), a palette of 256 distinct
+// colours, and with `alpha` a pseudo-random alpha channel: lossless codings must give back
+// exactly this.
+TIEBitmap noiseImage(TIEPixelFormat format, int width, int height, bool alpha);
+
+// `read` must fail with IEReadError whose message contains `reason`.
+void expectReadError(Reader read, const std::vector<std::uint8_t>& file, const std::string& reason);
+
+// Every prefix of `good` shorter than `upTo` bytes must fail with IEReadError.
+void expectEveryPrefixFails(Reader read, const std::vector<std::uint8_t>& good, std::size_t upTo);
+
+// Every truncation of `good`, and `mutations` copies with three random bytes overwritten: the
+// reader may decode them or raise IEReadError, but nothing else (no other exception, no crash).
+void expectOnlyReadErrors(Reader read, const std::vector<std::uint8_t>& good, unsigned seed, int mutations);
 
 }  // namespace pictaro::test

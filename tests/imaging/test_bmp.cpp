@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 
 #include "imaging/FormatRegistry.h"
 #include "imaging/IEError.h"
 #include "imaging/ImageIO.h"
-#include "imaging/PixelConvert.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
 
@@ -48,14 +46,6 @@ Bytes save(const TIEBitmap& b, int compression = 0, int dpiX = 72, int dpiY = 72
   return io.SaveToMemory(ioBMP, b);
 }
 
-TIEBitmap load(const Bytes& file, TIOParams* params = nullptr) {
-  TImageIO io;
-  TIEBitmap b;
-  io.LoadFromMemory(file.data(), file.size(), b);
-  if (params) *params = io.Params;
-  return b;
-}
-
 std::uint32_t le32(const Bytes& f, std::size_t at) {
   return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<std::uint32_t>(f[at + 3]) << 24;
 }
@@ -79,12 +69,6 @@ Bytes bmpFile(int w, int h, int bits, int compression, const Bytes& palette, con
 }
 
 Bytes grayPalette4() { return {0, 0, 0, 0, 80, 80, 80, 0, 160, 160, 160, 0, 255, 255, 255, 0}; }
-
-bool converterAvailable() {
-  TIEBitmap probe(1, 1, ie16g);
-  IEConvertPixelFormat(probe, ie24RGB);
-  return probe.PixelFormat() == ie24RGB;
-}
 
 }  // namespace
 
@@ -113,7 +97,7 @@ TEST(Bmp, RoundTripsEveryWrittenKindAtOddSizes) {
       const Bytes file = save(original, c.compression);
       EXPECT_EQ(le32(file, 30), c.compression == 1 ? 1u : (c.alpha ? 3u : 0u));
       TIOParams p;
-      const TIEBitmap got = load(file, &p);
+      const TIEBitmap got = test::loadFromMemory(file, &p);
       ASSERT_EQ(got.PixelFormat(), c.readBack);
       EXPECT_EQ(p.BMP_Compression, c.compression);
       EXPECT_EQ(p.SamplesPerPixel, c.alpha ? 4 : (c.format == ie24RGB ? 3 : 1));
@@ -141,7 +125,7 @@ TEST(Bmp, Rle8IsSmallerForRunsAndSplitsLongRuns) {
     b.Scanline(2)[x] = static_cast<std::uint8_t>((x / 2) % 5);
   }
   const Bytes rle = save(b, 1), plain = save(b, 0);
-  EXPECT_TRUE(load(rle) == b);
+  EXPECT_TRUE(test::loadFromMemory(rle) == b);
   EXPECT_LT(rle.size(), plain.size());
   EXPECT_EQ(le32(rle, 34), rle.size() - le32(rle, 10));  // image size field
 }
@@ -176,11 +160,11 @@ TEST(Bmp, WritesResolutionAsPixelsPerMetre) {
   EXPECT_EQ(le32(file, 38), 11811u);
   EXPECT_EQ(le32(file, 42), 5906u);
   TIOParams p;
-  load(file, &p);
+  test::loadFromMemory(file, &p);
   EXPECT_EQ(p.DpiX, 300);
   EXPECT_EQ(p.DpiY, 150);
   // No resolution in the file means 72 dpi.
-  load(bmpFile(1, 1, 24, 0, {}, {1, 2, 3, 0}), &p);
+  test::loadFromMemory(bmpFile(1, 1, 24, 0, {}, {1, 2, 3, 0}), &p);
   EXPECT_EQ(p.DpiX, 72);
   EXPECT_EQ(p.DpiY, 72);
 }
@@ -229,11 +213,11 @@ TEST(Bmp, FixturesReportVersionFormatAndDepth) {
 TEST(Bmp, OneBitPaletteOrderDecidesTheBits) {
   // Index 1 black: the stored bits are flipped so that a set bit is still white.
   const Bytes whiteFirst = bmpFile(8, 1, 1, 0, {255, 255, 255, 0, 0, 0, 0, 0}, {0xF0, 0, 0, 0});
-  const TIEBitmap b = load(whiteFirst);
+  const TIEBitmap b = test::loadFromMemory(whiteFirst);
   ASSERT_EQ(b.PixelFormat(), ie1g);
   EXPECT_EQ(b.Scanline(0)[0], 0x0F);
   // Any other pair of colours stays a palette image.
-  const TIEBitmap c = load(bmpFile(8, 1, 1, 0, {0, 0, 255, 0, 0, 255, 0, 0}, {0xF0, 0, 0, 0}));
+  const TIEBitmap c = test::loadFromMemory(bmpFile(8, 1, 1, 0, {0, 0, 255, 0, 0, 255, 0, 0}, {0xF0, 0, 0, 0}));
   ASSERT_EQ(c.PixelFormat(), ie8p);
   EXPECT_EQ(c.Scanline(0)[0], 1);
   EXPECT_EQ(c.Palette()[1], (TRGB{0, 255, 0}));
@@ -243,21 +227,15 @@ TEST(Bmp, AlphaChannelOnlyWhenSomeAlphaIsSet) {
   // 32-bit with the four masks after a 40-byte header (BI_ALPHABITFIELDS).
   const Bytes masks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF};
   const Bytes zero = bmpFile(2, 1, 32, 6, {}, {1, 2, 3, 0, 4, 5, 6, 0}, masks);
-  TIEReadRequest request;
-  request.data = zero.data();
-  request.size = zero.size();
-  request.paramsOnly = true;
-  TIEBitmap b;
   TIOParams p;
-  codecs::readBmp(request, b, p);
+  test::decodeWith(codecs::readBmp, zero, &p, true);
   EXPECT_EQ(p.SamplesPerPixel, 4);  // what the header declares
-  request.paramsOnly = false;
-  codecs::readBmp(request, b, p);
+  const TIEBitmap b = test::decodeWith(codecs::readBmp, zero, &p);
   EXPECT_FALSE(b.HasAlphaChannel());
   EXPECT_EQ(p.SamplesPerPixel, 3);
   EXPECT_EQ(b.Scanline(0)[3], 4);
 
-  const TIEBitmap withAlpha = load(bmpFile(2, 1, 32, 6, {}, {1, 2, 3, 0, 4, 5, 6, 200}, masks));
+  const TIEBitmap withAlpha = test::loadFromMemory(bmpFile(2, 1, 32, 6, {}, {1, 2, 3, 0, 4, 5, 6, 200}, masks));
   ASSERT_TRUE(withAlpha.HasAlphaChannel());
   EXPECT_EQ(withAlpha.AlphaChannelOrNull()->Scanline(0)[0], 0);
   EXPECT_EQ(withAlpha.AlphaChannelOrNull()->Scanline(0)[1], 200);
@@ -267,7 +245,7 @@ TEST(Bmp, RleRunsPastTheRightEdgeAreClipped) {
   // 4x2 RLE8, bottom row first: a run of 6 and an absolute run of 5 both end at the edge
   // instead of spilling into the next row; a delta skips pixels, which keep index 0.
   const Bytes rle = {6, 1, 0, 0, 0, 2, 1, 0, 0, 5, 2, 3, 3, 3, 3, 0, 0, 1};
-  const TIEBitmap b = load(bmpFile(4, 2, 8, 1, grayPalette4(), rle));
+  const TIEBitmap b = test::loadFromMemory(bmpFile(4, 2, 8, 1, grayPalette4(), rle));
   ASSERT_EQ(b.PixelFormat(), ie8p);
   const std::uint8_t top[] = {0, 2, 3, 3}, bottom[] = {1, 1, 1, 1};
   EXPECT_EQ(Bytes(b.Scanline(0), b.Scanline(0) + 4), Bytes(top, top + 4));
@@ -280,7 +258,7 @@ TEST(Bmp, ProbeAndHeaderOnlyReads) {
   // A bare DIB is the same file without its first 14 bytes.
   const Bytes dib(file.begin() + 14, file.end());
   EXPECT_EQ(IEFindFormatByContent(dib.data(), dib.size()), ioBMP);
-  EXPECT_TRUE(load(dib) == load(file));
+  EXPECT_TRUE(test::loadFromMemory(dib) == test::loadFromMemory(file));
   EXPECT_FALSE(codecs::probeBmp(file.data(), 13));
   const Bytes other = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0};
   EXPECT_FALSE(codecs::probeBmp(other.data(), other.size()));
@@ -305,7 +283,7 @@ TEST(Bmp, ShortOs2HeaderLeavesTheMissingFieldsZero) {
   const Bytes file = {'B', 'M', 40, 0, 0, 0, 0, 0, 0, 0,  30, 0,  0,  0,  16, 0,  0,  0, 2,
                       0,   0,   0,  1, 0, 0, 0, 1, 0, 24, 0,  10, 20, 30, 40, 50, 60, 0, 0};
   TIOParams p;
-  const TIEBitmap b = load(file, &p);
+  const TIEBitmap b = test::loadFromMemory(file, &p);
   EXPECT_EQ(p.GetFileTypeStr(), "Windows Bitmap (BMP) OS/2 v.2");
   ASSERT_EQ(b.PixelFormat(), ie24RGB);
   EXPECT_EQ(Bytes(b.Scanline(0), b.Scanline(0) + 6), Bytes({10, 20, 30, 40, 50, 60}));
@@ -315,7 +293,7 @@ TEST(Bmp, AlphaOfPaletteAndGrayImagesIsKept) {
   for (TIEPixelFormat f : {ie1g, ie8p, ie8g}) {
     SCOPED_TRACE(IEPixelFormatName(f));
     const TIEBitmap original = makeImage(9, 4, f, true);
-    const TIEBitmap got = load(save(original));
+    const TIEBitmap got = test::loadFromMemory(save(original));
     ASSERT_EQ(got.PixelFormat(), ie24RGB);
     ASSERT_TRUE(got.HasAlphaChannel());
     EXPECT_TRUE(*got.AlphaChannelOrNull() == *original.AlphaChannelOrNull());
@@ -332,17 +310,8 @@ TEST(Bmp, AlphaOfPaletteAndGrayImagesIsKept) {
 }
 
 TEST(Bmp, OtherFormatsAreWrittenAs24Bit) {
-  if (!converterAvailable()) GTEST_SKIP() << "pixel format conversion is not available yet";
-  for (TIEPixelFormat f : {ie16g, ie48RGB, ieCMYK, ie32f, ieCIELab, ie32RGB}) {
-    SCOPED_TRACE(IEPixelFormatName(f));
-    TIEBitmap source = test::makeTestImage(7, 5);
-    IEConvertPixelFormat(source, f);
-    TIEBitmap expected = source.copy();
-    IEConvertPixelFormat(expected, ie24RGB);
-    const TIEBitmap got = load(save(source));
-    EXPECT_EQ(got.PixelFormat(), ie24RGB);
-    EXPECT_TRUE(got == expected);
-  }
+  test::expectWrittenAs24Bit([](const TIEBitmap& b) { return save(b); },
+                             {ie16g, ie48RGB, ieCMYK, ie32f, ieCIELab, ie32RGB});
 }
 
 TEST(Bmp, DamagedFilesNeverCrash) {
@@ -350,27 +319,8 @@ TEST(Bmp, DamagedFilesNeverCrash) {
   // image, nothing else.
   const char* names[] = {"rle8_13x11.bmp",       "rle4_7x5.bmp",         "v5_32bit_alpha_7x5.bmp",
                          "os2v1_8bit_13x11.bmp", "v3_16bit_rgb_7x5.bmp", "topdown_24bit_7x5.bmp"};
-  std::mt19937 rng(7);
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const std::string text = test::readBytes((test::dataDir() / "read" / "bmp" / name).string());
-    const Bytes good(text.begin(), text.end());
-    auto tryRead = [](const Bytes& f) {
-      TIEReadRequest r;
-      r.data = f.data();
-      r.size = f.size();
-      TIEBitmap b;
-      TIOParams p;
-      try {
-        codecs::readBmp(r, b, p);
-      } catch (const IEReadError&) {
-      }
-    };
-    for (std::size_t n = 0; n < good.size(); ++n) tryRead(Bytes(good.begin(), good.begin() + n));
-    for (int i = 0; i < 300; ++i) {
-      Bytes bad = good;
-      for (int k = 0; k < 3; ++k) bad[rng() % bad.size()] = static_cast<std::uint8_t>(rng());
-      tryRead(bad);
-    }
+    test::expectOnlyReadErrors(codecs::readBmp, test::fileBytes(test::dataDir() / "read" / "bmp" / name), 7, 300);
   }
 }

@@ -26,26 +26,6 @@ std::vector<std::uint8_t> encode(const TIEBitmap& b, bool interlaced = false) {
   return out;
 }
 
-TIEBitmap decode(const std::vector<std::uint8_t>& file, TIOParams* paramsOut = nullptr, bool paramsOnly = false) {
-  TIEReadRequest request;
-  request.data = file.data();
-  request.size = file.size();
-  request.paramsOnly = paramsOnly;
-  TIEBitmap b;
-  TIOParams params;
-  codecs::readGif(request, b, params);
-  if (paramsOut) *paramsOut = params;
-  return b;
-}
-
-std::uint32_t mix(int x, int y, int salt) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
-                    static_cast<std::uint32_t>(salt) * 83492791u;
-  h ^= h >> 13;
-  h *= 0x5bd1e995;
-  return h ^ (h >> 15);
-}
-
 // Pixels drawn from `colours` distinct values; with alpha, about a third of them see-through.
 TIEBitmap makeImage(TIEPixelFormat format, int w, int h, bool alpha, int colours) {
   TIEBitmap b(w, h, format);
@@ -54,7 +34,7 @@ TIEBitmap makeImage(TIEPixelFormat format, int w, int h, bool alpha, int colours
         TRGB{static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 11)};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const std::uint32_t v = mix(x, y, format) % static_cast<std::uint32_t>(colours);
+      const std::uint32_t v = test::noise(x, y, format) % static_cast<std::uint32_t>(colours);
       std::uint8_t* row = b.Scanline(y);
       switch (format) {
         case ie1g: b.setBit(x, y, v & 1); break;
@@ -71,7 +51,7 @@ TIEBitmap makeImage(TIEPixelFormat format, int w, int h, bool alpha, int colours
   if (alpha) {
     TIEBitmap& a = b.AlphaChannel();
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) a.Scanline(y)[x] = static_cast<std::uint8_t>(mix(x, y, 7) % 3 ? 200 : 40);
+      for (int x = 0; x < w; ++x) a.Scanline(y)[x] = static_cast<std::uint8_t>(test::noise(x, y, 7) % 3 ? 200 : 40);
   }
   return b;
 }
@@ -94,11 +74,6 @@ bool opaque(const TIEBitmap& b, int x, int y) {
 // The colour map size the file declares (global map, from the screen descriptor).
 int globalMapSize(const std::vector<std::uint8_t>& file) { return 2 << (file[10] & 7); }
 
-std::vector<std::uint8_t> fixture(const char* dir, const char* name) {
-  const std::string s = test::readBytes((test::dataDir() / dir / name).string());
-  return {s.begin(), s.end()};
-}
-
 }  // namespace
 
 TEST(Gif, EveryPixelFormatRoundTripsExactlyWithinTheColourLimit) {
@@ -116,7 +91,7 @@ TEST(Gif, EveryPixelFormatRoundTripsExactlyWithinTheColourLimit) {
           const TIEBitmap image = makeImage(format, w, h, alpha, colours);
           const auto file = encode(image, interlaced);
           TIOParams rp;
-          const TIEBitmap got = decode(file, &rp);
+          const TIEBitmap got = test::decodeWith(codecs::readGif, file, &rp);
           ASSERT_EQ(got.PixelFormat(), ie8p);
           ASSERT_EQ(got.Width(), w);
           ASSERT_EQ(got.Height(), h);
@@ -186,7 +161,7 @@ TEST(Gif, ManyColoursReduceToTheNearestOf256) {
     SCOPED_TRACE(alpha ? "with transparency" : "opaque");
     TIEBitmap source = image.copy();
     if (alpha) source.AlphaChannel().Scanline(0)[0] = 0;
-    const TIEBitmap got = decode(encode(source));
+    const TIEBitmap got = test::decodeWith(codecs::readGif, encode(source));
     const int transparentIndex = alpha ? got.Scanline(0)[0] : -1;
     std::set<int> used;
     int worst = 0;
@@ -220,7 +195,7 @@ TEST(Gif, FullPaletteWithTransparencyIsReducedToMakeRoom) {
     image.Scanline(i / 16)[i % 16] = static_cast<std::uint8_t>(i);
   }
   image.AlphaChannel().Scanline(3)[3] = 0;
-  const TIEBitmap got = decode(encode(image));
+  const TIEBitmap got = test::decodeWith(codecs::readGif, encode(image));
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       ASSERT_EQ(opaque(got, x, y), !(x == 3 && y == 3));
@@ -268,7 +243,8 @@ TEST(Gif, OutsideTheFrameIsBackgroundOrTransparent) {
   // Both fixtures place a 7 x 5 frame at (3, 2) on a 13 x 11 screen whose background index is 0.
   for (const bool transparent : {false, true}) {
     SCOPED_TRACE(transparent ? "transparent" : "opaque");
-    const TIEBitmap got = decode(fixture("read/gif", transparent ? "smallframe_transparent.gif" : "smallframe.gif"));
+    const char* name = transparent ? "smallframe_transparent.gif" : "smallframe.gif";
+    const TIEBitmap got = test::decodeWith(codecs::readGif, test::fileBytes(test::dataDir() / "read" / "gif" / name));
     for (int y = 0; y < 11; ++y)
       for (int x = 0; x < 13; ++x) {
         const bool inside = x >= 3 && x < 10 && y >= 2 && y < 7;
@@ -286,28 +262,20 @@ TEST(Gif, DamagedFilesSayWhatIsWrong) {
   };
   for (const auto& [file, reason] : cases) {
     SCOPED_TRACE(file);
-    try {
-      decode(fixture("bad", file));
-      ADD_FAILURE() << "no error";
-    } catch (const IEReadError& e) {
-      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
-    }
+    test::expectReadError(codecs::readGif, test::fileBytes(test::dataDir() / "bad" / file), reason);
   }
   // The huge file's header alone reads fine.
   TIOParams params;
-  decode(fixture("bad", "gif_huge.gif"), &params, true);
+  test::decodeWith(codecs::readGif, test::fileBytes(test::dataDir() / "bad" / "gif_huge.gif"), &params, true);
   EXPECT_EQ(params.Width, 65535);
 
   // Every prefix of a good file fails cleanly; so does a file without any colour map.
   const auto good = encode(makeImage(ie24RGB, 13, 11, true, 40), true);
-  for (std::size_t n = 0; n + 1 < good.size(); ++n) {
-    std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_THROW(decode(cut), IEReadError) << n;
-  }
+  test::expectEveryPrefixFails(codecs::readGif, good, good.size() - 1);
   std::vector<std::uint8_t> noMap = encode(makeImage(ie8g, 3, 3, false, 2));
   noMap[10] &= 0x7F;  // drop the global map flag, leaving its bytes to be misread as records
   noMap.erase(noMap.begin() + 13, noMap.begin() + 13 + 3 * globalMapSize(noMap));
-  EXPECT_THROW(decode(noMap), IEReadError);
+  EXPECT_THROW(test::decodeWith(codecs::readGif, noMap), IEReadError);
 }
 
 TEST(Gif, ProbeWantsEitherVersion) {
@@ -326,7 +294,7 @@ TEST(Gif, OtherPixelFormatsAreWrittenAsColour) {
     TIEBitmap image = makeImage(ie24RGB, 13, 11, false, 40);
     IEConvertPixelFormat(image, format);
     ASSERT_EQ(image.PixelFormat(), format);
-    const TIEBitmap got = decode(encode(image));
+    const TIEBitmap got = test::decodeWith(codecs::readGif, encode(image));
     TIEBitmap want = image.copy();
     IEConvertPixelFormat(want, ie24RGB);
     EXPECT_EQ(test::maxChannelDifference(got, want), 0);

@@ -31,24 +31,6 @@ Bytes encode(const TIEBitmap& b, int quality = 90, int dpiX = 72, int dpiY = 72)
   return out;
 }
 
-TIEBitmap decode(const Bytes& file, TIOParams* paramsOut = nullptr, int boxW = 0, int boxH = 0) {
-  TIEReadRequest r;
-  r.data = file.data();
-  r.size = file.size();
-  r.boxWidth = boxW;
-  r.boxHeight = boxH;
-  TIEBitmap b;
-  TIOParams p;
-  codecs::readJpeg(r, b, p);
-  if (paramsOut) *paramsOut = p;
-  return b;
-}
-
-Bytes readFile(const std::filesystem::path& p) {
-  const std::string s = test::readBytes(p.string());
-  return Bytes(s.begin(), s.end());
-}
-
 void writeFile(const std::string& name, const Bytes& b) { test::writeBytes(name, std::string(b.begin(), b.end())); }
 
 // Channel bytes compared in the bitmaps' own (equal) format.
@@ -196,30 +178,30 @@ Bytes buildExif(const ExifSpec& s) {
   return out;
 }
 
+// The profile as bytes; the profile itself is closed.
+Bytes profileBytes(cmsHPROFILE p) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(p, nullptr, &size);
+  Bytes out(size);
+  cmsSaveProfileToMem(p, out.data(), &size);
+  cmsCloseProfile(p);
+  return out;
+}
+
 Bytes linearRgbProfile() {
   cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
   cmsToneCurve* curves[3] = {linear, linear, linear};
   cmsCIExyY d65;
   cmsWhitePointFromTemp(&d65, 6504);
   const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-  cmsHPROFILE p = cmsCreateRGBProfile(&d65, &primaries, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  Bytes out(size);
-  cmsSaveProfileToMem(p, out.data(), &size);
-  cmsCloseProfile(p);
+  const Bytes out = profileBytes(cmsCreateRGBProfile(&d65, &primaries, curves));
   cmsFreeToneCurve(linear);
   return out;
 }
 
 Bytes linearGrayProfile() {
   cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), linear);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  Bytes out(size);
-  cmsSaveProfileToMem(p, out.data(), &size);
-  cmsCloseProfile(p);
+  const Bytes out = profileBytes(cmsCreateGrayProfile(cmsD50_xyY(), linear));
   cmsFreeToneCurve(linear);
   return out;
 }
@@ -246,12 +228,7 @@ Bytes neutralCmykProfile() {
   cmsWriteTag(p, cmsSigAToB0Tag, lut);
   cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
   cmsPipelineFree(lut);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  Bytes out(size);
-  cmsSaveProfileToMem(p, out.data(), &size);
-  cmsCloseProfile(p);
-  return out;
+  return profileBytes(p);
 }
 
 Bytes iccSegment(const Bytes& profile) {
@@ -282,7 +259,7 @@ TEST(JpegCodec, RoundTripsAtOddSizes) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + IEPixelFormatName(c.format));
     const TIEBitmap src = smoothImage(c.w, c.h, c.format);
     TIOParams p;
-    const TIEBitmap got = decode(encode(src, 95), &p);
+    const TIEBitmap got = test::decodeWith(codecs::readJpeg, encode(src, 95), &p);
     ASSERT_EQ(got.PixelFormat(), c.format);  // gray stays gray
     EXPECT_EQ(p.SamplesPerPixel, c.format == ie8g ? 1 : 3);
     const Diff d = compare(src, got);
@@ -301,7 +278,7 @@ TEST(JpegCodec, OtherFormatsAreWrittenAsGrayOrColour) {
     TIEBitmap src = smoothImage(13, 11);
     IEConvertPixelFormat(src, c.format);
     ASSERT_EQ(src.PixelFormat(), c.format);
-    const TIEBitmap got = decode(encode(src, 100));
+    const TIEBitmap got = test::decodeWith(codecs::readJpeg, encode(src, 100));
     ASSERT_EQ(got.PixelFormat(), c.written);
     TIEBitmap want = src.copy();
     IEConvertPixelFormat(want, c.written);
@@ -321,7 +298,7 @@ TEST(JpegCodec, QualityChangesTheSizeAndIsClamped) {
 TEST(JpegCodec, ResolutionTravelsInTheJfifHeader) {
   TIOParams p;
   const Bytes file = encode(smoothImage(9, 9), 90, 300, 150);
-  decode(file, &p);
+  test::decodeWith(codecs::readJpeg, file, &p);
   EXPECT_EQ(p.DpiX, 300);
   EXPECT_EQ(p.DpiY, 150);
 
@@ -330,18 +307,19 @@ TEST(JpegCodec, ResolutionTravelsInTheJfifHeader) {
   ASSERT_EQ(std::memcmp(&perCm[6], "JFIF", 5), 0);
   perCm[13] = 2;
   perCm[14] = 0, perCm[15] = 118, perCm[16] = 0, perCm[17] = 118;
-  decode(perCm, &p);
+  test::decodeWith(codecs::readJpeg, perCm, &p);
   EXPECT_EQ(p.DpiX, 300);
   EXPECT_EQ(p.DpiY, 300);
 
   // No unit: the EXIF resolution counts (in inches, or centimetres), else 72.
   Bytes noUnit = file;
   noUnit[13] = 0;
-  decode(noUnit, &p);
+  test::decodeWith(codecs::readJpeg, noUnit, &p);
   EXPECT_EQ(p.DpiX, 72);
-  decode(withExif(noUnit, buildExif({.xres = 240, .resolutionUnit = 2})), &p);
+  test::decodeWith(codecs::readJpeg, withExif(noUnit, buildExif({.xres = 240, .resolutionUnit = 2})), &p);
   EXPECT_EQ(p.DpiX, 240);
-  decode(withExif(noUnit, buildExif({.bigEndian = true, .xres = 100, .resolutionUnit = 3})), &p);
+  test::decodeWith(codecs::readJpeg, withExif(noUnit, buildExif({.bigEndian = true, .xres = 100, .resolutionUnit = 3})),
+                   &p);
   EXPECT_EQ(p.DpiY, 254);
 }
 
@@ -358,15 +336,9 @@ TEST(JpegCodec, ParamsOnlyReadsTheHeader) {
         Case{"cmyk.jpg", 7, 5, 4, "JPEG Bitmap (JPG) CMYK"}, Case{"ycck.jpg", 7, 5, 4, "JPEG Bitmap (JPG) YCbCrK"},
         Case{"rgb.jpg", 7, 5, 3, "JPEG Bitmap (JPG)"}}) {
     SCOPED_TRACE(c.file);
-    const Bytes file = readFile(fixture(c.file));
-    TIEReadRequest r;
-    r.data = file.data();
-    r.size = file.size();
-    r.paramsOnly = true;
-    TIEBitmap b;
+    const Bytes file = test::fileBytes(fixture(c.file));
     TIOParams p;
-    codecs::readJpeg(r, b, p);
-    EXPECT_TRUE(b.empty());
+    EXPECT_TRUE(test::decodeWith(codecs::readJpeg, file, &p, true).empty());
     EXPECT_EQ(p.Width, c.w);
     EXPECT_EQ(p.Height, c.h);
     EXPECT_EQ(p.SamplesPerPixel, c.samples);
@@ -380,8 +352,8 @@ TEST(JpegCodec, ParamsOnlyReadsTheHeader) {
 }
 
 TEST(JpegCodec, CmykIsStoredWithZeroAsNoInk) {
-  const Bytes adobe = readFile(fixture("cmyk.jpg"));
-  const TIEBitmap b = decode(adobe);
+  const Bytes adobe = test::fileBytes(fixture("cmyk.jpg"));
+  const TIEBitmap b = test::decodeWith(codecs::readJpeg, adobe);
   ASSERT_EQ(b.PixelFormat(), ieCMYK);
   // Values as an independent decoder reports them.
   const std::uint8_t* p00 = b.Scanline(0);
@@ -393,9 +365,9 @@ TEST(JpegCodec, CmykIsStoredWithZeroAsNoInk) {
   }
   // Without the Adobe marker the samples are taken as they are stored.
   ASSERT_EQ(adobe[3], 0xEE);
-  Bytes plain(adobe.begin(), adobe.begin() + 2);
-  plain.insert(plain.end(), adobe.begin() + 4 + (adobe[4] << 8 | adobe[5]), adobe.end());
-  const TIEBitmap inv = decode(plain);
+  Bytes plain = adobe;
+  plain.erase(plain.begin() + 2, plain.begin() + 4 + (adobe[4] << 8 | adobe[5]));
+  const TIEBitmap inv = test::decodeWith(codecs::readJpeg, plain);
   ASSERT_EQ(inv.PixelFormat(), ieCMYK);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(inv.Scanline(0)[i], 255 - p00[i]);
 }
@@ -408,8 +380,11 @@ TEST(JpegCodec, BoxRequestDecodesAtTheSmallestCoveringScale) {
   for (const Case& c : {Case{13, 8, 13, 8}, Case{14, 8, 25, 15}, Case{20, 23, 38, 23}, Case{51, 1, 63, 38},
                         Case{100, 60, 100, 60}, Case{200, 200, 100, 60}}) {
     SCOPED_TRACE(std::to_string(c.boxW) + "x" + std::to_string(c.boxH));
+    TIEReadRequest box;
+    box.boxWidth = c.boxW;
+    box.boxHeight = c.boxH;
     TIOParams p;
-    const TIEBitmap b = decode(file, &p, c.boxW, c.boxH);
+    const TIEBitmap b = test::decodeWith(codecs::readJpeg, file, box, &p);
     EXPECT_EQ(b.Width(), c.w);
     EXPECT_EQ(b.Height(), c.h);
     EXPECT_EQ(p.Width, c.w);
@@ -423,12 +398,8 @@ TEST(JpegCodec, ReportsProgressUpToAHundred) {
   const Bytes file = encode(smoothImage(40, 70));
   std::vector<int> seen;
   TIEReadRequest r;
-  r.data = file.data();
-  r.size = file.size();
   r.progress = [&](int percent) { seen.push_back(percent); };
-  TIEBitmap b;
-  TIOParams p;
-  codecs::readJpeg(r, b, p);
+  test::decodeWith(codecs::readJpeg, file, r);
   ASSERT_GE(seen.size(), 2u);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_EQ(seen.back(), 100);
@@ -443,16 +414,10 @@ TEST(JpegCodec, DamagedFilesRaiseWithTheReason) {
        {Case{"jpeg_truncated.jpg", "Premature end"}, Case{"jpeg_progressive_truncated.jpg", "Premature end"},
         Case{"jpeg_badmarker.jpg", "marker"}, Case{"jpeg_huge_dimensions.jpg", "too large"}}) {
     SCOPED_TRACE(c.file);
-    const Bytes file = readFile(test::dataDir() / "bad" / c.file);
-    try {
-      decode(file);
-      ADD_FAILURE() << "no error";
-    } catch (const IEReadError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-    }
+    test::expectReadError(codecs::readJpeg, test::fileBytes(test::dataDir() / "bad" / c.file), c.reason);
   }
-  EXPECT_THROW(decode(Bytes{0xFF, 0xD8, 0xFF, 0xD9}), IEReadError);
-  EXPECT_THROW(decode(Bytes{}), IEReadError);
+  EXPECT_THROW(test::decodeWith(codecs::readJpeg, Bytes{0xFF, 0xD8, 0xFF, 0xD9}), IEReadError);
+  EXPECT_THROW(test::decodeWith(codecs::readJpeg, Bytes{}), IEReadError);
   EXPECT_TRUE(codecs::probeJpeg(encode(smoothImage(2, 2)).data(), 3));
   EXPECT_FALSE(codecs::probeJpeg(reinterpret_cast<const std::uint8_t*>("\xFF\xD8"), 2));
 }
@@ -519,7 +484,7 @@ TEST(JpegExif, WriteIntoJpegReplacesTheSegment) {
   exif::writeIntoFile(file, buildExif({.orientation = 5}));
   EXPECT_EQ(countExifSegments(file), 1);
   TIOParams p;
-  decode(file, &p);
+  test::decodeWith(codecs::readJpeg, file, &p);
   EXPECT_EQ(exif::orientation(p.EXIF_Data), 5);
   EXPECT_EQ(p.EXIF_Orientation, 5);
   // After SOI and JFIF, where readers expect it.
@@ -641,7 +606,7 @@ TEST(JpegExif, KeptWhenSavingAndThumbnailRebuilt) {
   const Bytes thumb = exif::thumbnail(withThumb.Params.EXIF_Data);
   ASSERT_FALSE(thumb.empty());
   TIOParams tp;
-  const TIEBitmap t = decode(thumb, &tp);
+  const TIEBitmap t = test::decodeWith(codecs::readJpeg, thumb, &tp);
   EXPECT_EQ(t.Width(), 160);
   EXPECT_EQ(t.Height(), 107);  // 160 * 200 / 300, rounded
 }

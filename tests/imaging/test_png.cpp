@@ -24,58 +24,15 @@ std::vector<std::uint8_t> encode(const TIEBitmap& b, TIOParams params = {}) {
   return out;
 }
 
-TIEBitmap decode(const std::vector<std::uint8_t>& file, TIOParams* paramsOut = nullptr) {
-  TIEReadRequest request;
-  request.data = file.data();
-  request.size = file.size();
-  TIEBitmap b;
-  TIOParams params;
-  codecs::readPng(request, b, params);
-  if (paramsOut) *paramsOut = params;
-  return b;
-}
-
-std::uint32_t mix(int x, int y, int salt) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
-                    static_cast<std::uint32_t>(salt) * 83492791u;
-  h ^= h >> 13;
-  h *= 0x5bd1e995;
-  return h ^ (h >> 15);
-}
-
-// A bitmap with every pixel value and alpha pseudo-random; palette images use `colours`
-// indices, so the writer's choice of bit depth shows.
+// Pseudo-random pixels and alpha; palette images use only `colours` indices, so the writer's
+// choice of bit depth shows.
 TIEBitmap makeImage(TIEPixelFormat format, int w, int h, bool alpha, int colours = 256) {
-  TIEBitmap b(w, h, format);
-  for (int y = 0; y < h; ++y) {
-    std::uint8_t* row = b.Scanline(y);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t v = mix(x, y, format);
-      switch (format) {
-        case ie1g: b.setBit(x, y, v & 1); break;
-        case ie8p: row[x] = static_cast<std::uint8_t>(v % colours); break;
-        case ie8g: row[x] = static_cast<std::uint8_t>(v); break;
-        case ie16g: std::memcpy(row + 2 * x, &v, 2); break;
-        case ie24RGB: std::memcpy(row + 3 * x, &v, 3); break;
-        case ie48RGB:
-          for (int c = 0; c < 3; ++c) {
-            const auto s = static_cast<std::uint16_t>(mix(x, y, c + 10));
-            std::memcpy(row + 6 * x + 2 * c, &s, 2);
-          }
-          break;
-        default: break;
-      }
-    }
-  }
-  // The top index in use decides the palette file's bit depth, even on a 1 x 1 image.
-  if (format == ie8p) b.Scanline(0)[0] = static_cast<std::uint8_t>(colours - 1);
-  for (int i = 0; i < 256; ++i)
-    b.Palette()[i] =
-        TRGB{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)};
-  if (alpha) {
-    TIEBitmap& a = b.AlphaChannel();
+  TIEBitmap b = test::noiseImage(format, w, h, alpha);
+  if (format == ie8p) {
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) a.Scanline(y)[x] = static_cast<std::uint8_t>(mix(x, y, 99) >> 8);
+      for (int x = 0; x < w; ++x) b.Scanline(y)[x] = static_cast<std::uint8_t>(b.Scanline(y)[x] % colours);
+    // The top index in use decides the palette file's bit depth, even on a 1 x 1 image.
+    b.Scanline(0)[0] = static_cast<std::uint8_t>(colours - 1);
   }
   return b;
 }
@@ -146,7 +103,7 @@ TEST(Png, EveryWritableFormatRoundTripsExactly) {
         TIOParams wp;
         wp.PNG_Interlaced = interlaced;
         TIOParams rp;
-        const TIEBitmap got = decode(encode(image, wp), &rp);
+        const TIEBitmap got = test::decodeWith(codecs::readPng, encode(image, wp), &rp);
         EXPECT_EQ(got.PixelFormat(), c.readAs);
         EXPECT_EQ(rp.BitsPerSample, c.bitsPerSample);
         EXPECT_EQ(rp.SamplesPerPixel, c.samples);
@@ -161,7 +118,7 @@ TEST(Png, PaletteAlphaSharedByIndexGoesIntoTrns) {
   for (int y = 0; y < 11; ++y)
     for (int x = 0; x < 13; ++x) alpha.Scanline(y)[x] = static_cast<std::uint8_t>(image.Scanline(y)[x] * 17);
   TIOParams rp;
-  const TIEBitmap got = decode(encode(image), &rp);
+  const TIEBitmap got = test::decodeWith(codecs::readPng, encode(image), &rp);
   EXPECT_EQ(got.PixelFormat(), ie8p);
   EXPECT_EQ(rp.BitsPerSample, 4);
   expectSamePicture(image, got);
@@ -173,7 +130,7 @@ TEST(Png, PaletteAlphaDifferingWithinAnIndexBecomesRgba) {
   image.AlphaChannel().Scanline(0)[0] = 0;
   image.AlphaChannel().Scanline(0)[1] = 255;
   TIOParams rp;
-  const TIEBitmap got = decode(encode(image), &rp);
+  const TIEBitmap got = test::decodeWith(codecs::readPng, encode(image), &rp);
   EXPECT_EQ(got.PixelFormat(), ie24RGB);
   EXPECT_EQ(rp.SamplesPerPixel, 4);
   expectSamePicture(image, got);
@@ -251,7 +208,7 @@ TEST(Png, MetadataIsReadAndWritten) {
   wp.DpiY = 203;
   wp.EXIF_Data = io.Params.EXIF_Data;
   TIOParams rp;
-  decode(encode(makeImage(ie24RGB, 7, 5, false), wp), &rp);
+  test::decodeWith(codecs::readPng, encode(makeImage(ie24RGB, 7, 5, false), wp), &rp);
   EXPECT_EQ(rp.DpiX, 96);
   EXPECT_EQ(rp.DpiY, 203);
   EXPECT_EQ(rp.EXIF_Data, wp.EXIF_Data);
@@ -274,12 +231,8 @@ TEST(Png, CompressionLevelAndProgress) {
     const auto file = encode(makeImage(ie8g, 9, 40, false), wp);
     std::vector<int> seen;
     TIEReadRequest request;
-    request.data = file.data();
-    request.size = file.size();
     request.progress = [&](int p) { seen.push_back(p); };
-    TIEBitmap b;
-    TIOParams rp;
-    codecs::readPng(request, b, rp);
+    test::decodeWith(codecs::readPng, file, request);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), 100);
@@ -288,14 +241,9 @@ TEST(Png, CompressionLevelAndProgress) {
 
 TEST(Png, HeaderOnlyReadLeavesPixelsAlone) {
   // The huge file's header is fine; only decoding it would exceed the limits.
-  const std::string bytes = test::readBytes((test::dataDir() / "bad" / "png_huge.png").string());
-  TIEReadRequest request;
-  request.data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  request.size = bytes.size();
-  request.paramsOnly = true;
-  TIEBitmap b;
   TIOParams params;
-  codecs::readPng(request, b, params);
+  const TIEBitmap b =
+      test::decodeWith(codecs::readPng, test::fileBytes(test::dataDir() / "bad" / "png_huge.png"), &params, true);
   EXPECT_EQ(params.Width, 100000);
   EXPECT_EQ(params.Height, 100000);
   EXPECT_TRUE(b.empty());
@@ -309,29 +257,11 @@ TEST(Png, DamagedFilesSayWhatIsWrong) {
   };
   for (const auto& [file, reason] : cases) {
     SCOPED_TRACE(file);
-    const std::string bytes = test::readBytes((test::dataDir() / "bad" / file).string());
-    TIEReadRequest request;
-    request.data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    request.size = bytes.size();
-    TIEBitmap b;
-    TIOParams params;
-    try {
-      codecs::readPng(request, b, params);
-      ADD_FAILURE() << "no error";
-    } catch (const IEReadError& e) {
-      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
-    }
+    test::expectReadError(codecs::readPng, test::fileBytes(test::dataDir() / "bad" / file), reason);
   }
-  // Every prefix of a good file fails cleanly.
+  // Every prefix of a good file without its closing IEND chunk fails cleanly.
   const auto good = encode(makeImage(ie24RGB, 13, 11, true), {});
-  for (std::size_t n = 0; n < good.size() - 12; n += 7) {
-    TIEReadRequest request;
-    request.data = good.data();
-    request.size = n;
-    TIEBitmap b;
-    TIOParams params;
-    EXPECT_THROW(codecs::readPng(request, b, params), IEReadError) << n;
-  }
+  test::expectEveryPrefixFails(codecs::readPng, good, good.size() - 12);
 }
 
 TEST(Png, ProbeWantsTheSignature) {
@@ -349,7 +279,7 @@ TEST(Png, OtherPixelFormatsAreWrittenThroughTheirNearestWritableFormat) {
     SCOPED_TRACE(IEPixelFormatName(format));
     const TIEBitmap image = test::makeTestImage(13, 11, format);
     ASSERT_EQ(image.PixelFormat(), format);
-    const TIEBitmap got = decode(encode(image));
+    const TIEBitmap got = test::decodeWith(codecs::readPng, encode(image));
     EXPECT_EQ(got.PixelFormat(), written);
     TIEBitmap want = image.copy();
     IEConvertPixelFormat(want, written);

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "imaging/IEError.h"
 #include "imaging/ImageIO.h"
-#include "imaging/PixelConvert.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
 
@@ -52,14 +50,6 @@ Bytes save(const TIEBitmap& b) {
   return io.SaveToMemory(ioPXM, b);
 }
 
-TIEBitmap load(const Bytes& file, TIOParams* params = nullptr) {
-  TImageIO io;
-  TIEBitmap b;
-  io.LoadFromMemory(file.data(), file.size(), b);
-  if (params) *params = io.Params;
-  return b;
-}
-
 std::uint16_t sample16(const TIEBitmap& b, int x, int y, int i = 0) {
   const int n = b.PixelFormat() == ie48RGB ? 3 : 1;
   return reinterpret_cast<const std::uint16_t*>(b.Scanline(y))[n * x + i];
@@ -75,7 +65,7 @@ TEST(Pnm, RoundTripsEveryNativeFormatAtOddSizes) {
       SCOPED_TRACE(std::string(IEPixelFormatName(f)) + " " + std::to_string(s[0]) + "x" + std::to_string(s[1]));
       const TIEBitmap original = makeImage(s[0], s[1], f);
       const Bytes file = save(original);
-      const TIEBitmap got = load(file);
+      const TIEBitmap got = test::loadFromMemory(file);
       EXPECT_TRUE(got == original);
       EXPECT_EQ(save(got), file);
     }
@@ -125,7 +115,7 @@ TEST(Pnm, ScalesAndClampsByMaxval) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TIEBitmap b = load(bytes(c.file));
+    const TIEBitmap b = test::loadFromMemory(bytes(c.file));
     ASSERT_EQ(b.PixelFormat(), c.format);
     if (c.format == ie16g) {
       EXPECT_EQ(sample16(b, 0, 0), c.first);
@@ -143,16 +133,16 @@ TEST(Pnm, ScalesAndClampsByMaxval) {
 TEST(Pnm, HeaderSyntax) {
   // Comments and any whitespace between the fields; the one whitespace after maxval is the
   // last header byte even when the first sample looks like whitespace or a digit.
-  const TIEBitmap a = load(bytes("P5 #c\n#c2\r\n2\t#w\n1\f255\n\x20\x31"));
+  const TIEBitmap a = test::loadFromMemory(bytes("P5 #c\n#c2\r\n2\t#w\n1\f255\n\x20\x31"));
   ASSERT_EQ(a.PixelFormat(), ie8g);
   EXPECT_EQ(a.Scanline(0)[0], 0x20);
   EXPECT_EQ(a.Scanline(0)[1], 0x31);
   // P1 digits need no separators; P1 1 is black.
-  const TIEBitmap b = load(bytes("P1 4 1 1001"));
+  const TIEBitmap b = test::loadFromMemory(bytes("P1 4 1 1001"));
   ASSERT_EQ(b.PixelFormat(), ie1g);
   EXPECT_EQ(b.Scanline(0)[0] & 0xF0, 0x60);
   // A second image after the first is ignored.
-  EXPECT_EQ(load(bytes("P2 1 1 9 9\nP2 1 1 9 0\n")).Scanline(0)[0], 255);
+  EXPECT_EQ(test::loadFromMemory(bytes("P2 1 1 9 9\nP2 1 1 9 0\n")).Scanline(0)[0], 255);
 
   EXPECT_TRUE(codecs::probePnm(reinterpret_cast<const std::uint8_t*>("P6\n"), 3));
   EXPECT_FALSE(codecs::probePnm(reinterpret_cast<const std::uint8_t*>("P7\n"), 3));
@@ -185,46 +175,13 @@ TEST(Pnm, FixturesReportTypeAndDepth) {
   }
 }
 
-TEST(Pnm, OtherFormatsAreWrittenAs24Bit) {
-  TIEBitmap probe(1, 1, ie16g);
-  IEConvertPixelFormat(probe, ie24RGB);
-  if (probe.PixelFormat() != ie24RGB) GTEST_SKIP() << "pixel format conversion is not available yet";
-  for (TIEPixelFormat f : {ieCMYK, ie32f, ieCIELab, ie32RGB}) {
-    SCOPED_TRACE(IEPixelFormatName(f));
-    TIEBitmap source = test::makeTestImage(7, 5);
-    IEConvertPixelFormat(source, f);
-    TIEBitmap expected = source.copy();
-    IEConvertPixelFormat(expected, ie24RGB);
-    const TIEBitmap got = load(save(source));
-    EXPECT_EQ(got.PixelFormat(), ie24RGB);
-    EXPECT_TRUE(got == expected);
-  }
-}
+TEST(Pnm, OtherFormatsAreWrittenAs24Bit) { test::expectWrittenAs24Bit(save, {ieCMYK, ie32f, ieCIELab, ie32RGB}); }
 
 TEST(Pnm, DamagedFilesNeverCrash) {
   const char* names[] = {"p1_comments_7x5.pbm", "p3_16bit_7x5.ppm", "p4_13x11.pbm", "p5_16bit_7x5.pgm",
                          "p6_maxval15_7x5.ppm"};
-  std::mt19937 rng(11);
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const std::string text = test::readBytes((test::dataDir() / "read" / "pnm" / name).string());
-    const Bytes good(text.begin(), text.end());
-    auto tryRead = [](const Bytes& f) {
-      TIEReadRequest r;
-      r.data = f.data();
-      r.size = f.size();
-      TIEBitmap b;
-      TIOParams p;
-      try {
-        codecs::readPnm(r, b, p);
-      } catch (const IEReadError&) {
-      }
-    };
-    for (std::size_t n = 0; n < good.size(); ++n) tryRead(Bytes(good.begin(), good.begin() + n));
-    for (int i = 0; i < 300; ++i) {
-      Bytes bad = good;
-      for (int k = 0; k < 3; ++k) bad[rng() % bad.size()] = static_cast<std::uint8_t>(rng());
-      tryRead(bad);
-    }
+    test::expectOnlyReadErrors(codecs::readPnm, test::fileBytes(test::dataDir() / "read" / "pnm" / name), 11, 300);
   }
 }

@@ -28,37 +28,6 @@ std::vector<std::uint8_t> encode(const TIEBitmap& b, int compression, int qualit
   return io.SaveToMemory(ioTIFF, b);
 }
 
-TIEBitmap decode(const std::vector<std::uint8_t>& file, TIOParams* paramsOut = nullptr) {
-  TImageIO io;
-  TIEBitmap b;
-  io.LoadFromMemory(file.data(), file.size(), b);
-  if (paramsOut) *paramsOut = io.Params;
-  return b;
-}
-
-std::uint32_t mix(int x, int y, int salt) {
-  std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(salt) * 83492791u;
-  h ^= h >> 13;
-  h *= 0x5bd1e995;
-  return h ^ (h >> 15);
-}
-
-// Every byte pseudo-random: lossless codings must give back exactly this.
-TIEBitmap noise(TIEPixelFormat format, int w, int h, bool alpha) {
-  TIEBitmap b(w, h, format);
-  for (int y = 0; y < h; ++y)
-    for (std::size_t i = 0; i < b.rowBytes(); ++i) b.Scanline(y)[i] = static_cast<std::uint8_t>(mix(int(i), y, format));
-  for (int i = 0; i < 256; ++i)
-    b.Palette()[i] =
-        TRGB{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)};
-  if (alpha) {
-    TIEBitmap& a = b.AlphaChannel();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) a.Scanline(y)[x] = static_cast<std::uint8_t>(mix(x, y, 99) >> 8);
-  }
-  return b;
-}
-
 // Smooth tones, for JPEG (gentle enough that 2 x 2 chroma subsampling costs little).
 TIEBitmap gradient(TIEPixelFormat format, int w, int h) {
   TIEBitmap b(w, h, format);
@@ -100,9 +69,9 @@ TEST(Tiff, LosslessCodingsGiveBackEveryFormatExactly) {
         if (alpha && (f == ie1g || f == ie8p)) continue;
         for (Size s : kSizes) {
           SCOPED_TRACE("coding " + std::to_string(coding) + " " + describe(f, alpha, s));
-          const TIEBitmap image = noise(f, s.w, s.h, alpha);
+          const TIEBitmap image = test::noiseImage(f, s.w, s.h, alpha);
           TIOParams p;
-          const TIEBitmap back = decode(encode(image, coding), &p);
+          const TIEBitmap back = test::loadFromMemory(encode(image, coding), &p);
           EXPECT_EQ(p.TIFF_Compression, coding);
           EXPECT_EQ(back.PixelFormat(), f);
           EXPECT_TRUE(back == image);
@@ -115,9 +84,9 @@ TEST(Tiff, FaxCodingsGiveBackBilevelImagesExactly) {
   for (int coding : codings)
     for (Size s : kSizes) {
       SCOPED_TRACE("coding " + std::to_string(coding) + " " + describe(ie1g, false, s));
-      const TIEBitmap image = noise(ie1g, s.w, s.h, false);
+      const TIEBitmap image = test::noiseImage(ie1g, s.w, s.h, false);
       TIOParams p;
-      const TIEBitmap back = decode(encode(image, coding), &p);
+      const TIEBitmap back = test::loadFromMemory(encode(image, coding), &p);
       EXPECT_EQ(p.TIFF_Compression, coding);
       EXPECT_TRUE(back == image);
     }
@@ -129,7 +98,7 @@ TEST(Tiff, JpegKeepsGrayAndColourWithinTolerance) {
       SCOPED_TRACE(describe(f, false, s));
       const TIEBitmap image = gradient(f, s.w, s.h);
       TIOParams p;
-      const TIEBitmap back = decode(encode(image, ioTIFF_JPEG, 95), &p);
+      const TIEBitmap back = test::loadFromMemory(encode(image, ioTIFF_JPEG, 95), &p);
       EXPECT_EQ(p.TIFF_Compression, ioTIFF_JPEG);
       EXPECT_EQ(back.PixelFormat(), f);
       const int diff = test::maxChannelDifference(back, image);
@@ -153,9 +122,9 @@ TEST(Tiff, ImagesACodingCannotHoldFallBackToLzw) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("coding " + std::to_string(c.coding) + " " + describe(c.format, c.alpha, {13, 11}));
-    const TIEBitmap image = noise(c.format, 13, 11, c.alpha);
+    const TIEBitmap image = test::noiseImage(c.format, 13, 11, c.alpha);
     TIOParams p;
-    const TIEBitmap back = decode(encode(image, c.coding), &p);
+    const TIEBitmap back = test::loadFromMemory(encode(image, c.coding), &p);
     EXPECT_EQ(p.TIFF_Compression, ioTIFF_LZW);
     EXPECT_TRUE(back == image);
   }
@@ -178,7 +147,7 @@ TEST(Tiff, OtherFormatsAreWrittenThroughAConvertedCopy) {
     const TIEBitmap image = test::makeTestImage(7, 5, c.format);
     TIEBitmap withAlpha = image.copy();
     if (c.alpha) withAlpha.AlphaChannel().Scanline(2)[3] = 77;
-    const TIEBitmap back = decode(encode(withAlpha, ioTIFF_LZW));
+    const TIEBitmap back = test::loadFromMemory(encode(withAlpha, ioTIFF_LZW));
     EXPECT_EQ(back.PixelFormat(), c.written);
     EXPECT_EQ(test::maxChannelDifference(back, image), 0);
     EXPECT_EQ(back.HasAlphaChannel(), c.alpha);
@@ -234,9 +203,9 @@ TEST(Tiff, ParametersDescribeTheFile) {
     io.Params.TIFF_Compression = ioTIFF_LZW;
     io.Params.DpiX = 300;
     io.Params.DpiY = 150;
-    const std::vector<std::uint8_t> file = io.SaveToMemory(ioTIFF, noise(c.format, 33, 17, c.alpha));
+    const std::vector<std::uint8_t> file = io.SaveToMemory(ioTIFF, test::noiseImage(c.format, 33, 17, c.alpha));
     TIOParams p;
-    decode(file, &p);
+    test::loadFromMemory(file, &p);
     EXPECT_EQ(p.Width, 33);
     EXPECT_EQ(p.Height, 17);
     EXPECT_EQ(p.BitsPerSample, c.bits);
@@ -290,7 +259,7 @@ TEST(Tiff, ResolutionUnitsAndProfileAreRead) {
 }
 
 TEST(Tiff, ProgressRisesToOneHundred) {
-  const std::vector<std::uint8_t> file = encode(noise(ie24RGB, 33, 17, false), ioTIFF_LZW);
+  const std::vector<std::uint8_t> file = encode(test::noiseImage(ie24RGB, 33, 17, false), ioTIFF_LZW);
   std::vector<int> seen;
   TImageIO io;
   io.OnProgress = [&](int percent) { seen.push_back(percent); };
@@ -345,23 +314,18 @@ TEST(Tiff, ErrorsCarryLibtiffsReasonAndStayOffStderr) {
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   }
   const std::string junk = std::string("II*\0", 4) + "\xff\xff\xff\x7f and nothing else";
-  TIEReadRequest request;
-  request.data = reinterpret_cast<const std::uint8_t*>(junk.data());
-  request.size = junk.size();
-  TIEBitmap b;
-  TIOParams p;
   testing::internal::CaptureStderr();
-  EXPECT_THROW(codecs::readTiff(request, b, p), IEReadError);
+  EXPECT_THROW(test::decodeWith(codecs::readTiff, std::vector<std::uint8_t>(junk.begin(), junk.end())), IEReadError);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // Each call's errors are its own while other threads decode good and bad files at once.
 TEST(Tiff, ErrorsDoNotCrossThreads) {
-  const TIEBitmap image = noise(ie24RGB, 33, 17, false);
+  const TIEBitmap image = test::noiseImage(ie24RGB, 33, 17, false);
   const std::vector<std::uint8_t> good = encode(image, ioTIFF_LZW);
   std::vector<std::uint8_t> bad = good;
   bad.resize(bad.size() / 2);  // the directory is written last, so half a file has none
-  const std::vector<std::uint8_t> other = encode(noise(ie8g, 7, 5, false), ioTIFF_PACKBITS);
+  const std::vector<std::uint8_t> other = encode(test::noiseImage(ie8g, 7, 5, false), ioTIFF_PACKBITS);
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
@@ -369,7 +333,7 @@ TEST(Tiff, ErrorsDoNotCrossThreads) {
       for (int i = 0; i < 40; ++i) {
         const std::vector<std::uint8_t>& file = (i + t) % 3 == 0 ? bad : (i + t) % 3 == 1 ? good : other;
         try {
-          const TIEBitmap b = decode(file);
+          const TIEBitmap b = test::loadFromMemory(file);
           if (&file == &bad || (&file == &good && !(b == image))) ++failures;
         } catch (const IEReadError&) {
           if (&file != &bad) ++failures;
