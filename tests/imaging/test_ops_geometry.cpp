@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "imaging/IEError.h"
 #include "imaging/ImageProc.h"
 #include "imaging/Orientation.h"
 #include "imaging/PixelConvert.h"
@@ -374,6 +375,23 @@ TEST(Rotate, AlphaChannelFollowsWithTransparentCorners) {
   Fixture f(b.copy());
   Rotate(f.proc, 90, true, ierBilinear, kOrange);
   EXPECT_EQ(f.view.Bitmap.AlphaChannelOrNull()->Scanline(0)[0], 7) << "old top-right is the new top-left";
+}
+
+TEST(Rotate, TooLargeAResultChangesNothing) {
+  // A one-pixel-wide column turned by 45 degrees would need far more than the size limit.
+  TIEBitmap column(1, 1 << 20, ie24RGB);
+  column.AlphaChannel().Scanline(3)[0] = 5;
+  for (const auto& [antialias, mode] : {std::pair{true, ierFast}, {true, ierBilinear}, {false, ierFast}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    TIEBitmap b = column.copy();
+    EXPECT_THROW(IERotate(b, 45, antialias, mode, kOrange), IEError);
+    EXPECT_TRUE(b == column);
+  }
+  TIEBitmap bw(1 << 20, 1, ie1g);
+  bw.AlphaChannel();
+  EXPECT_THROW(IERotate(bw, 45, true, ierFast, kOrange), IEError);
+  EXPECT_EQ(bw.Width(), 1 << 20);
+  EXPECT_TRUE(bw.HasAlphaChannel());
 }
 
 // ---- The 1-bit rule ------------------------------------------------------------------------

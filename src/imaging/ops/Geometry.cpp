@@ -89,7 +89,7 @@ struct InverseMap {
 
 InverseMap inverseMap(int W, int H, double angle) {
   InverseMap m;
-  const double a = angle * std::numbers::pi / 180;
+  const double a = std::fmod(angle, 360.0) * std::numbers::pi / 180;
   m.cs = std::cos(a);
   m.sn = std::sin(a);
   m.width = std::max(1, IERound(W * std::fabs(m.cs) + H * std::fabs(m.sn)));
@@ -99,6 +99,24 @@ InverseMap inverseMap(int W, int H, double angle) {
   m.v0 = H / 2.0 - 0.5 + dx * m.sn + dy * m.cs;
   return m;
 }
+
+// Source positions along one result row in 32.32 fixed point: the whole part is an arithmetic
+// shift (floor also left of the image), and the steps add up without drift worth a pixel.
+struct RowWalk {
+  static constexpr double kScale = 4294967296.0;
+  std::int64_t u, v, du, dv;
+  RowWalk(const InverseMap& m, int y)
+      : u(std::llround((m.u0 - y * m.sn) * kScale)),
+        v(std::llround((m.v0 + y * m.cs) * kScale)),
+        du(std::llround(m.cs * kScale)),
+        dv(std::llround(m.sn * kScale)) {}
+  int ix() const { return static_cast<int>(u >> 32); }
+  int iy() const { return static_cast<int>(v >> 32); }
+  // The fraction in `bits` bits.
+  int fx(int bits) const { return static_cast<int>((u & 0xFFFFFFFF) >> (32 - bits)); }
+  int fy(int bits) const { return static_cast<int>((v & 0xFFFFFFFF) >> (32 - bits)); }
+  void next() { u += du, v += dv; }
+};
 
 // Nearest-pixel rotation of any pixel format; uncovered pixels show the background.
 TIEBitmap nearestRotation(const TIEBitmap& src, double angle, TRGB bg) {
@@ -110,11 +128,12 @@ TIEBitmap nearestRotation(const TIEBitmap& src, double angle, TRGB bg) {
   fillBackground(out, bg);
   const bool bits = src.PixelFormat() == ie1g;
   const std::size_t p = static_cast<std::size_t>(src.BitsPerPixel() / 8);
+  constexpr std::int64_t kHalf = std::int64_t(1) << 31;
   for (int y = 0; y < map.height; ++y) {
-    double u = map.u0 - y * map.sn, v = map.v0 + y * map.cs;
+    RowWalk at(map, y);
     std::uint8_t* row = out.Scanline(y);
-    for (int x = 0; x < map.width; ++x, u += map.cs, v += map.sn) {
-      const int sx = static_cast<int>(std::floor(u + 0.5)), sy = static_cast<int>(std::floor(v + 0.5));
+    for (int x = 0; x < map.width; ++x, at.next()) {
+      const int sx = static_cast<int>((at.u + kHalf) >> 32), sy = static_cast<int>((at.v + kHalf) >> 32);
       if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
       if (bits)
         out.setBit(x, y, src.getBit(sx, sy));
@@ -125,39 +144,38 @@ TIEBitmap nearestRotation(const TIEBitmap& src, double angle, TRGB bg) {
   return out;
 }
 
-// Bilinear and bicubic rotation of C-byte pixels: the source is taken as surrounded by the
-// background, so the edges blend into it over one pixel.
+// Bilinear rotation of C-byte pixels: the source is taken as surrounded by the background, so
+// the edges blend into it over one pixel.
 template <int C>
 TIEBitmap bilinearRotation(const TIEBitmap& src, double angle, const std::uint8_t* bg) {
   const int W = src.Width(), H = src.Height();
   const InverseMap map = inverseMap(W, H, angle);
   TIEBitmap::checkSize(map.width, map.height, src.PixelFormat());
   TIEBitmap out(map.width, map.height, src.PixelFormat());
-  // Weights in 1/2048: four products of at most 255 * 2048 * 2048 stay within 31 bits.
+  // Weights in 1/2048: sums of four products of at most 255 * 2048 * 2048 stay within 31 bits.
   constexpr int kBits = 11, kUnit = 1 << kBits;
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(src.rowBytes());
   for (int y = 0; y < map.height; ++y) {
     std::uint8_t* o = out.Scanline(y);
-    const double ub = map.u0 - y * map.sn, vb = map.v0 + y * map.cs;
-    for (int x = 0; x < map.width; ++x, o += C) {
-      const double u = ub + x * map.cs, v = vb + x * map.sn;
-      const double fu = std::floor(u), fv = std::floor(v);
-      const int ix = static_cast<int>(fu), iy = static_cast<int>(fv);
+    RowWalk at(map, y);
+    for (int x = 0; x < map.width; ++x, o += C, at.next()) {
+      const int ix = at.ix(), iy = at.iy();
       if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
         std::memcpy(o, bg, C);
         continue;
       }
-      const int wx = static_cast<int>((u - fu) * kUnit + 0.5), wy = static_cast<int>((v - fv) * kUnit + 0.5);
+      const int wx = at.fx(kBits), wy = at.fy(kBits);
       const std::uint8_t *p00, *p10, *p01, *p11;
       if (ix >= 0 && iy >= 0 && ix < W - 1 && iy < H - 1) {
         p00 = src.Scanline(iy) + ix * C;
         p10 = p00 + C;
-        p01 = src.Scanline(iy + 1) + ix * C;
+        p01 = p00 + stride;
         p11 = p01 + C;
       } else {
-        auto at = [&](int sx, int sy) {
+        auto pick = [&](int sx, int sy) {
           return sx < 0 || sy < 0 || sx >= W || sy >= H ? bg : src.Scanline(sy) + sx * C;
         };
-        p00 = at(ix, iy), p10 = at(ix + 1, iy), p01 = at(ix, iy + 1), p11 = at(ix + 1, iy + 1);
+        p00 = pick(ix, iy), p10 = pick(ix + 1, iy), p01 = pick(ix, iy + 1), p11 = pick(ix + 1, iy + 1);
       }
       for (int c = 0; c < C; ++c) {
         const int top = p00[c] * (kUnit - wx) + p10[c] * wx;
@@ -186,20 +204,20 @@ TIEBitmap bicubicRotation(const TIEBitmap& src, double angle, const std::uint8_t
   const InverseMap map = inverseMap(W, H, angle);
   TIEBitmap::checkSize(map.width, map.height, src.PixelFormat());
   TIEBitmap out(map.width, map.height, src.PixelFormat());
+  constexpr int kBits = 16;
+  constexpr float kUnit = 1 << kBits;
   for (int y = 0; y < map.height; ++y) {
     std::uint8_t* o = out.Scanline(y);
-    const double ub = map.u0 - y * map.sn, vb = map.v0 + y * map.cs;
-    for (int x = 0; x < map.width; ++x, o += C) {
-      const double u = ub + x * map.cs, v = vb + x * map.sn;
-      const double fu = std::floor(u), fv = std::floor(v);
-      const int ix = static_cast<int>(fu), iy = static_cast<int>(fv);
+    RowWalk at(map, y);
+    for (int x = 0; x < map.width; ++x, o += C, at.next()) {
+      const int ix = at.ix(), iy = at.iy();
       if (ix < -2 || iy < -2 || ix >= W + 1 || iy >= H + 1) {
         std::memcpy(o, bg, C);
         continue;
       }
       float wx[4], wy[4];
-      cubicWeights(static_cast<float>(u - fu), wx);
-      cubicWeights(static_cast<float>(v - fv), wy);
+      cubicWeights(static_cast<float>(at.fx(kBits)) / kUnit, wx);
+      cubicWeights(static_cast<float>(at.fy(kBits)) / kUnit, wy);
       float acc[C] = {};
       const bool inside = ix >= 1 && iy >= 1 && ix < W - 2 && iy < H - 2;
       for (int j = 0; j < 4; ++j) {
@@ -228,14 +246,25 @@ struct OneBitMap {
   std::vector<int> ax, bx, ay, by;
 };
 
+struct OneBitAngle {
+  double cs, sn;
+  int F, G;
+  OneBitAngle(int W, int H, double angle) {
+    const double radians = -angle / 57.295779513082320877;
+    cs = IETrunc(std::cos(radians) * 10000) / 10000.0;
+    sn = IETrunc(std::sin(radians) * 10000) / 10000.0;
+    // The cut values lose a pixel at most angles; a one-pixel image keeps its pixel.
+    F = std::max(1, IETrunc(std::fabs(H * sn) + std::fabs(W * cs)));
+    G = std::max(1, IETrunc(std::fabs(H * cs) + std::fabs(W * sn)));
+  }
+};
+
 OneBitMap oneBitMap(int W, int H, double angle) {
   OneBitMap m;
-  const double radians = -angle / 57.295779513082320877;
-  const double cs = IETrunc(std::cos(radians) * 10000) / 10000.0;
-  const double sn = IETrunc(std::sin(radians) * 10000) / 10000.0;
-  // The cut values lose a pixel at most angles; a one-pixel image keeps its pixel.
-  m.F = std::max(1, IETrunc(std::fabs(H * sn) + std::fabs(W * cs)));
-  m.G = std::max(1, IETrunc(std::fabs(H * cs) + std::fabs(W * sn)));
+  const OneBitAngle a(W, H, angle);
+  const double cs = a.cs, sn = a.sn;
+  m.F = a.F;
+  m.G = a.G;
   m.ax.resize(static_cast<std::size_t>(m.F));
   m.bx.resize(static_cast<std::size_t>(m.F));
   for (int x = 0; x < m.F; ++x) {
@@ -307,6 +336,30 @@ Method methodFor(TIEPixelFormat format, double angle, bool antialias, TIEAntiali
   return Method::Nearest;
 }
 
+// The size `method` gives a W x H image, so that it can be checked before anything changes.
+std::pair<int, int> rotatedSize(Method method, int W, int H, double angle) {
+  auto turned = [&](int orientation) {
+    return orientation == 6 || orientation == 8 ? std::pair{H, W} : std::pair{W, H};
+  };
+  switch (method) {
+    case Method::Shear: {
+      const TIEShearPlan p = IEShearRotatePlan(W, H, angle);
+      return p.residual == 0 ? std::pair{p.W, p.H} : std::pair{p.F, p.V};
+    }
+    case Method::OneBit: {
+      if (const int o = oneBitExactOrientation(angle)) return turned(o);
+      const OneBitAngle a(W, H, angle);
+      return {a.F, a.G};
+    }
+    case Method::Interpolating: break;
+    case Method::Nearest:
+      if (const int o = quarterTurnOrientation(angle)) return turned(o);
+      break;
+  }
+  const InverseMap m = inverseMap(W, H, angle);
+  return {m.width, m.height};
+}
+
 // Turns `b` (the image, or its alpha channel as ie8g with a black background) by `method`.
 void rotateWith(Method method, TIEBitmap& b, double angle, bool antialias, TIEAntialiasMode mode, TRGB bg) {
   switch (method) {
@@ -367,6 +420,10 @@ std::string IERotateCaption(double angle) {
 void IERotate(TIEBitmap& bitmap, double angle, bool antialias, TIEAntialiasMode mode, TRGB background) {
   if (bitmap.empty()) return;
   const Method method = methodFor(bitmap.PixelFormat(), angle, antialias, mode);
+  // Nothing changes when the result would be too large.
+  const auto [width, height] = rotatedSize(method, bitmap.Width(), bitmap.Height(), angle);
+  TIEBitmap::checkSize(width, height, bitmap.PixelFormat());
+  if (bitmap.HasAlphaChannel()) TIEBitmap::checkSize(width, height, ie8g);
   TIEBitmap alpha;
   const bool hasAlpha = bitmap.HasAlphaChannel();
   if (hasAlpha) {

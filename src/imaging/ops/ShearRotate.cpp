@@ -200,9 +200,6 @@ TIEBitmap shearPasses(const TIEBitmap& src, const TIEShearPlan& p, bool antialia
   const TIEPixelFormat format = src.PixelFormat();
   const int W = p.W, H = p.H;
   const bool positive = p.residual > 0;
-  TIEBitmap::checkSize(p.m, H, format);
-  TIEBitmap::checkSize(p.m, p.V, format);
-  TIEBitmap::checkSize(p.F, p.V, format);
 
   // Without antialiasing every weight of the previous pixel is 0: the pixels are only moved.
   TIEBitmap pass1(p.m, H, format);
@@ -238,7 +235,9 @@ TIEBitmap shearPasses(const TIEBitmap& src, const TIEShearPlan& p, bool antialia
 
 TIEShearPlan IEShearRotatePlan(int width, int height, double angle) {
   TIEShearPlan p;
-  const double a = std::fmod(std::trunc(angle * 1000), 360000.0);
+  // An angle whose thousandths overflow has no meaningful remainder left: take it as whole turns.
+  const double thousandths = std::trunc(angle * 1000);
+  const double a = std::isfinite(thousandths) ? std::fmod(thousandths, 360000.0) : 0;
   double c = a / 1000;
   while (c > 45) {
     ++p.quarterTurns;
@@ -269,6 +268,12 @@ void IEShearRotate(TIEBitmap& bitmap, double angle, bool antialias, TRGB backgro
   if (bitmap.empty()) return;
   bitmap.RemoveAlphaChannel();
   const TIEShearPlan plan = IEShearRotatePlan(bitmap.Width(), bitmap.Height(), angle);
+  if (plan.residual != 0) {
+    // Before the quarter turns change anything.
+    TIEBitmap::checkSize(plan.m, plan.H, bitmap.PixelFormat());
+    TIEBitmap::checkSize(plan.m, plan.V, bitmap.PixelFormat());
+    TIEBitmap::checkSize(plan.F, plan.V, bitmap.PixelFormat());
+  }
   // Net quarter turns: 1 counter-clockwise (orientation 8), 2 a half turn (3), 3 clockwise (6).
   static constexpr int kOrientation[4] = {1, 8, 3, 6};
   IEApplyOrientation(bitmap, kOrientation[((plan.quarterTurns % 4) + 4) % 4]);
