@@ -331,6 +331,24 @@ TEST(Negative, OneBitCircleStaysOneBit) {
   EXPECT_FALSE(f.view.Mask.GetPixel(3, 2));
 }
 
+TEST(Negative, PaletteImageWithASelectionInvertsOnlyTheSelection) {
+  TIEBitmap pal(6, 3, ie8p);
+  pal.Palette()[0] = TRGB{10, 20, 30};
+  pal.Palette()[1] = TRGB{200, 100, 50};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) pal.Scanline(y)[x] = static_cast<std::uint8_t>(x % 2);
+  Fixture f(std::move(pal));
+  f.view.SelectRect(0, 0, 3, 3);
+  Negative(f.proc);
+  ASSERT_EQ(f.view.Bitmap.PixelFormat(), ie24RGB);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const RGB c = x % 2 ? RGB{50, 100, 200} : RGB{30, 20, 10};
+      const RGB want = x < 3 ? RGB{255 - c.r, 255 - c.g, 255 - c.b} : c;
+      EXPECT_EQ(pixel(f.view.Bitmap, x, y), want) << x << "," << y;
+    }
+}
+
 // ---- Channels ------------------------------------------------------------------------------
 
 TEST(GetRGBChannelAll, SplitsWithoutUndo) {

@@ -227,7 +227,18 @@ void ConvertToBW_FloydSteinberg(TImageProc& proc) {
                            [](TIEBitmap& image) { replaceKeepingAlpha(image, bwFloydSteinberg(image)); });
 }
 
-void Negative(TImageProc& proc) { proc.RegionOperation({}, "Negative", negative); }
+void Negative(TImageProc& proc) {
+  // A palette belongs to the whole image, so inverting it cannot follow a selection: with one,
+  // a palette image becomes 24-bit first and only its selected pixels are inverted.
+  TIEPixelFormatSet accepted;  // empty: any format as it is
+  int x1, y1, x2, y2;
+  const TIEMask* mask = nullptr;
+  proc.GetReSel(x1, y1, x2, y2, mask);
+  const TIEBitmap* image = proc.Bitmap();
+  if (mask && image && image->PixelFormat() == ie8p)
+    accepted = {ie1g, ie8g, ie16g, ie24RGB, ie32f, ieCMYK, ie48RGB, ieCIELab, ie32RGB};
+  proc.RegionOperation(accepted, "Negative", negative);
+}
 
 void GetRGBChannelAll(TImageProc& proc, TIEBitmap& red, TIEBitmap& green, TIEBitmap& blue) {
   if (!proc.MakeConsistentBitmap(k24Only)) return;
