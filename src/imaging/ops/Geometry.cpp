@@ -187,15 +187,26 @@ TIEBitmap bilinearRotation(const TIEBitmap& src, double angle, const std::uint8_
   return out;
 }
 
-// The cubic convolution kernel with a = -0.5 (Catmull-Rom): weights of the four taps around a
-// position with fractional part f.
-void cubicWeights(float f, float w[4]) {
-  auto near = [](float t) { return (1.5f * t - 2.5f) * t * t + 1; };        // |t| < 1
-  auto far = [](float t) { return ((-0.5f * t + 2.5f) * t - 4) * t + 2; };  // 1 <= |t| < 2
-  w[0] = far(1 + f);
-  w[1] = near(f);
-  w[2] = near(1 - f);
-  w[3] = far(2 - f);
+// The cubic convolution kernel with a = -0.5 (Catmull-Rom), tabulated for fractions in 1/256:
+// the weights of the four taps around a position, in 1/2048, summing to 2048 exactly.
+constexpr int kCubicSteps = 256, kCubicBits = 11;
+using CubicTable = std::array<std::array<int, 4>, kCubicSteps>;
+
+const CubicTable& cubicTable() {
+  static const CubicTable table = [] {
+    auto near = [](double t) { return (1.5 * t - 2.5) * t * t + 1; };        // |t| < 1
+    auto far = [](double t) { return ((-0.5 * t + 2.5) * t - 4) * t + 2; };  // 1 <= |t| < 2
+    CubicTable t{};
+    for (int i = 0; i < kCubicSteps; ++i) {
+      const double f = static_cast<double>(i) / kCubicSteps;
+      const double w[4] = {far(1 + f), near(f), near(1 - f), far(2 - f)};
+      int sum = 0;
+      for (int k = 0; k < 4; ++k) sum += t[i][k] = IERound(w[k] * (1 << kCubicBits));
+      t[i][1] += (1 << kCubicBits) - sum;  // keep flat areas flat
+    }
+    return t;
+  }();
+  return table;
 }
 
 template <int C>
@@ -204,8 +215,10 @@ TIEBitmap bicubicRotation(const TIEBitmap& src, double angle, const std::uint8_t
   const InverseMap map = inverseMap(W, H, angle);
   TIEBitmap::checkSize(map.width, map.height, src.PixelFormat());
   TIEBitmap out(map.width, map.height, src.PixelFormat());
-  constexpr int kBits = 16;
-  constexpr float kUnit = 1 << kBits;
+  const CubicTable& table = cubicTable();
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(src.rowBytes());
+  // The sums stay below 255 * 2048^2 * 1.25^2 (the kernel's negative lobes), within 31 bits.
+  constexpr int kShift = 2 * kCubicBits;
   for (int y = 0; y < map.height; ++y) {
     std::uint8_t* o = out.Scanline(y);
     RowWalk at(map, y);
@@ -215,22 +228,30 @@ TIEBitmap bicubicRotation(const TIEBitmap& src, double angle, const std::uint8_t
         std::memcpy(o, bg, C);
         continue;
       }
-      float wx[4], wy[4];
-      cubicWeights(static_cast<float>(at.fx(kBits)) / kUnit, wx);
-      cubicWeights(static_cast<float>(at.fy(kBits)) / kUnit, wy);
-      float acc[C] = {};
-      const bool inside = ix >= 1 && iy >= 1 && ix < W - 2 && iy < H - 2;
-      for (int j = 0; j < 4; ++j) {
-        const int sy = iy - 1 + j;
-        float rowAcc[C] = {};
-        for (int i = 0; i < 4; ++i) {
-          const int sx = ix - 1 + i;
-          const std::uint8_t* p = inside || (sx >= 0 && sy >= 0 && sx < W && sy < H) ? src.Scanline(sy) + sx * C : bg;
-          for (int c = 0; c < C; ++c) rowAcc[c] += wx[i] * p[c];
+      const std::array<int, 4>& wx = table[at.fx(8)];
+      const std::array<int, 4>& wy = table[at.fy(8)];
+      int acc[C] = {};
+      if (ix >= 1 && iy >= 1 && ix < W - 2 && iy < H - 2) {
+        const std::uint8_t* p = src.Scanline(iy - 1) + (ix - 1) * C;
+        for (int j = 0; j < 4; ++j, p += stride) {
+          for (int c = 0; c < C; ++c) {
+            const int row = wx[0] * p[c] + wx[1] * p[C + c] + wx[2] * p[2 * C + c] + wx[3] * p[3 * C + c];
+            acc[c] += wy[j] * row;
+          }
         }
-        for (int c = 0; c < C; ++c) acc[c] += wy[j] * rowAcc[c];
+      } else {
+        for (int j = 0; j < 4; ++j) {
+          const int sy = iy - 1 + j;
+          int row[C] = {};
+          for (int i = 0; i < 4; ++i) {
+            const int sx = ix - 1 + i;
+            const std::uint8_t* p = sx >= 0 && sy >= 0 && sx < W && sy < H ? src.Scanline(sy) + sx * C : bg;
+            for (int c = 0; c < C; ++c) row[c] += wx[i] * p[c];
+          }
+          for (int c = 0; c < C; ++c) acc[c] += wy[j] * row[c];
+        }
       }
-      for (int c = 0; c < C; ++c) o[c] = IELimit(static_cast<int>(std::floor(acc[c] + 0.5f)));
+      for (int c = 0; c < C; ++c) o[c] = IELimit((acc[c] + (1 << (kShift - 1))) >> kShift);
     }
   }
   return out;
