@@ -9,6 +9,7 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "imaging/ImageProc.h"
@@ -655,12 +656,14 @@ TEST(MorphFilter, FastPassesEqualTheLiteralScan) {
         MorphFilter(b, r, filter);
         expectSame(b, referenceMorph(src, r, filter));
       }
-  SCOPED_TRACE("wide image: columns in several stripes, r 64");
-  const TIEBitmap src = randomImage(300, 7, 8, 10);
-  for (int filter : {0, 1}) {
-    TIEBitmap b = src.copy();
-    MorphFilter(b, 64, filter);
-    expectSame(b, referenceMorph(src, 64, filter));
+  for (auto [w, h, r] : {std::tuple{300, 7, 64}, {210000, 3, 2}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h << ", r " << r);  // the second goes in column stripes
+    const TIEBitmap src = randomImage(w, h, 8, 10);
+    for (int filter : {0, 3}) {
+      TIEBitmap b = src.copy();
+      MorphFilter(b, r, filter);
+      expectSame(b, referenceMorph(src, r, filter));
+    }
   }
 }
 

@@ -137,25 +137,34 @@ void windowMax(uint64_t* v, uint64_t* prefix, uint64_t* out, int count, int k) {
   for (int s = 0; s < count; ++s) out[s] = std::max(v[s], prefix[s + k - 1]);
 }
 
+// Key blocks up to this size span whole rows; wider images go in column stripes.
+constexpr std::size_t kMorphFullWidthBytes = std::size_t(16) << 20;
+
 void morphPass(TIEBitmap& b, int r, bool maximum) {
   const int w = b.Width(), h = b.Height();
   const int rh = std::min(r, w - 1), rv = std::min(r, h - 1);  // larger windows only repeat edges
   const int kh = 2 * rh + 1, kv = 2 * rv + 1;
+  const std::size_t n3 = 3 * static_cast<std::size_t>(w);
 
-  TIEBitmap src(w, h, ie24RGB);
-  for (int y = 0; y < h; ++y) std::memcpy(src.Scanline(y), b.Scanline(y), 3 * static_cast<std::size_t>(w));
-  std::vector<uint8_t> hmap(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* p = src.Scanline(y);
-    uint8_t* g = hmap.data() + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x, p += 3) {
-      const uint8_t gray = IEGray(p[2], p[1], p[0]);
-      g[x] = maximum ? gray : static_cast<uint8_t>(255 - gray);
-    }
+  // Output row y is written once row y + rv has been read, and may take pixels from rows
+  // y - rv .. y + rv. Over whole rows, a ring of the last rv + 1 rows overwritten keeps their
+  // originals. Stripes revisit every row once per stripe, so they read from a full copy.
+  const bool striped = 2 * sizeof(uint64_t) * kv * static_cast<std::size_t>(w) > kMorphFullWidthBytes;
+  const int stripe = striped ? std::min(w, std::max(256, (1 << 19) / (16 * kv))) : w;
+  TIEBitmap copy;
+  std::vector<uint8_t> ring;
+  if (striped) {
+    copy.allocate(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y) std::memcpy(copy.Scanline(y), b.Scanline(y), n3);
+  } else {
+    ring.resize((rv + 1) * n3);
   }
+  int written = -1;  // rows of b already overwritten, when not striped
+  auto original = [&](int row) -> const uint8_t* {
+    if (striped) return copy.Scanline(row);
+    return row <= written ? ring.data() + static_cast<std::size_t>(row % (rv + 1)) * n3 : b.Scanline(row);
+  };
 
-  // Columns go in stripes so that the vertical pass's two blocks of kv rows stay in cache.
-  const int stripe = std::min(w, std::max(256, (1 << 19) / (16 * kv)));
   std::vector<uint64_t> rowKeys(stripe + 2 * rh), rowPrefix(stripe + 2 * rh), hmax(stripe);
   std::vector<uint64_t> blockA(static_cast<std::size_t>(kv) * stripe), blockB(blockA.size()), running(stripe);
 
@@ -167,10 +176,14 @@ void morphPass(TIEBitmap& b, int r, bool maximum) {
     for (int e = 0; e < h + 2 * rv; ++e) {
       const int y = e - rv;
       if (y >= 0 && y < h) {
-        const uint8_t* g = hmap.data() + static_cast<std::size_t>(y) * w;
-        for (int p = 0; p < sw + 2 * rh; ++p) {
-          const int x = sx0 - rh + p;
-          rowKeys[p] = (x >= 0 && x < w) ? morphKey(g[x], y, x) : 0;
+        const uint8_t* row = original(y);
+        const int xa = std::max(0, sx0 - rh), xb = std::min(w, sx0 + sw + rh);
+        uint64_t* keys = rowKeys.data() + (xa - (sx0 - rh));
+        std::fill(rowKeys.begin(), rowKeys.end(), 0);
+        for (int x = xa; x < xb; ++x) {
+          const uint8_t* p = row + 3 * x;
+          const unsigned gray = IEGray(p[2], p[1], p[0]);
+          keys[x - xa] = morphKey(maximum ? gray : 255 - gray, y, x);
         }
         windowMax(rowKeys.data(), rowPrefix.data(), hmax.data(), sw, kh);
       } else {
@@ -186,15 +199,19 @@ void morphPass(TIEBitmap& b, int r, bool maximum) {
 
       const int outY = e - kv + 1;
       if (outY >= 0) {
+        if (!striped) {
+          std::memcpy(ring.data() + static_cast<std::size_t>(outY % (rv + 1)) * n3, b.Scanline(outY), n3);
+          written = outY;
+        }
         const uint64_t* suffix = prev + static_cast<std::size_t>(t + 1) * stripe;
-        const uint8_t* own = src.Scanline(outY) + 3 * sx0;
+        const uint8_t* own = original(outY) + 3 * sx0;
         uint8_t* dst = b.Scanline(outY) + 3 * sx0;
         for (int i = 0; i < sw; ++i) {
           const uint64_t key = t == kv - 1 ? running[i] : std::max(suffix[i], running[i]);
           const uint8_t* from = own + 3 * i;
           if (key >> kKeyPosBits) {
             const uint64_t pos = kKeyPosMask - (key & kKeyPosMask);
-            from = src.Scanline(static_cast<int>(pos >> 20)) + 3 * (pos & 0xFFFFF);
+            from = original(static_cast<int>(pos >> 20)) + 3 * (pos & 0xFFFFF);
           }
           dst[3 * i] = from[0];
           dst[3 * i + 1] = from[1];
