@@ -173,6 +173,11 @@ TEST(Fft, SpectrumIsCentredAndShowsClearedRegionsBlack) {
       EXPECT_EQ(p[0] == 0, inRect || inMirror) << x << "," << y;
     }
   EXPECT_EQ(s.Scanline(4)[3 * 5], 255);
+
+  // The spectrum may replace the image it is made from.
+  TIEBitmap same = n.copy();
+  IEFftSpectrum(same, true, {{1, 1, 3, 2}}, same);
+  EXPECT_TRUE(same == s);
 }
 
 TEST(Fft, OtherPixelFormatsAreLeftAlone) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <new>
 
 #include "imaging/PixelConvert.h"
 #include "imaging/ops/OpsCommon.h"
@@ -31,22 +33,25 @@ constexpr std::size_t kMaxTransformBytes = std::size_t(4) << 30;
 class ChannelTransform {
  public:
   ChannelTransform(int width, int height) : m_w(width), m_h(height), m_cw(width / 2 + 1) {
-    const std::size_t doubles = static_cast<std::size_t>(m_h) * 2 * m_cw;
-    if (doubles * sizeof(double) > kMaxTransformBytes) return;
-    m_data = static_cast<double*>(fftw_malloc(doubles * sizeof(double)));
-    if (!m_data) return;
+    const std::size_t bytes = static_cast<std::size_t>(m_h) * 2 * m_cw * sizeof(double);
+    if (bytes > kMaxTransformBytes) return;
+    try {
+      // The image's own allocator: a large transform lands on huge pages, which saves most of
+      // the page faults of touching it the first time.
+      m_buffer = detail::allocatePixels(bytes);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    m_data = reinterpret_cast<double*>(m_buffer.get());
     auto* coeffs = reinterpret_cast<fftw_complex*>(m_data);
     std::lock_guard lock(plannerMutex());
     m_forward = fftw_plan_dft_r2c_2d(m_h, m_w, m_data, coeffs, FFTW_ESTIMATE);
     m_inverse = fftw_plan_dft_c2r_2d(m_h, m_w, coeffs, m_data, FFTW_ESTIMATE);
   }
   ~ChannelTransform() {
-    {
-      std::lock_guard lock(plannerMutex());
-      if (m_forward) fftw_destroy_plan(m_forward);
-      if (m_inverse) fftw_destroy_plan(m_inverse);
-    }
-    fftw_free(m_data);
+    std::lock_guard lock(plannerMutex());
+    if (m_forward) fftw_destroy_plan(m_forward);
+    if (m_inverse) fftw_destroy_plan(m_inverse);
   }
   ChannelTransform(const ChannelTransform&) = delete;
   ChannelTransform& operator=(const ChannelTransform&) = delete;
@@ -103,6 +108,7 @@ class ChannelTransform {
 
  private:
   int m_w, m_h, m_cw;
+  std::unique_ptr<std::uint8_t[], detail::PixelDeleter> m_buffer;
   double* m_data = nullptr;
   fftw_plan m_forward = nullptr;
   fftw_plan m_inverse = nullptr;
@@ -116,19 +122,33 @@ int frequencyIndex(int pos, int n) { return ((pos - n / 2) % n + n) % n; }
 std::vector<std::uint8_t> clearMask(int w, int h, const std::vector<TIEFftRect>& rects) {
   const int cw = w / 2 + 1;
   std::vector<std::uint8_t> mask;
+  // Per spectrum column: its frequency index and that of its mirror (w when in the right half,
+  // which is not stored). Rows likewise, as offsets into the mask.
+  std::vector<int> kx, mx;
+  std::vector<std::size_t> ky, my;
   for (const TIEFftRect& r : rects) {
     const int x1 = std::max(r.left, 0), x2 = std::min(r.right, w);
     const int y1 = std::max(r.top, 0), y2 = std::min(r.bottom, h);
     if (x1 >= x2 || y1 >= y2) continue;
-    if (mask.empty()) mask.assign(static_cast<std::size_t>(h) * cw, 0);
+    if (mask.empty()) {
+      mask.assign(static_cast<std::size_t>(h) * cw, 0);
+      for (int u = 0; u < w; ++u) {
+        const int k = frequencyIndex(u, w), m = (w - k) % w;
+        kx.push_back(k < cw ? k : -1);
+        mx.push_back(m < cw ? m : -1);
+      }
+      for (int v = 0; v < h; ++v) {
+        const int k = frequencyIndex(v, h);
+        ky.push_back(static_cast<std::size_t>(k) * cw);
+        my.push_back(static_cast<std::size_t>((h - k) % h) * cw);
+      }
+    }
     for (int v = y1; v < y2; ++v) {
-      const int ky = frequencyIndex(v, h);
-      const int my = (h - ky) % h;
+      std::uint8_t* own = mask.data() + ky[v];
+      std::uint8_t* mirror = mask.data() + my[v];
       for (int u = x1; u < x2; ++u) {
-        const int kx = frequencyIndex(u, w);
-        const int mx = (w - kx) % w;
-        if (kx < cw) mask[static_cast<std::size_t>(ky) * cw + kx] = 1;
-        if (mx < cw) mask[static_cast<std::size_t>(my) * cw + mx] = 1;
+        if (kx[u] >= 0) own[kx[u]] = 1;
+        if (mx[u] >= 0) mirror[mx[u]] = 1;
       }
     }
   }
@@ -158,11 +178,16 @@ void IEFftFilter(TIEBitmap& bitmap, bool grayScale, const std::vector<TIEFftRect
 
 void IEFftSpectrum(const TIEBitmap& bitmap, bool grayScale, const std::vector<TIEFftRect>& cleared,
                    TIEBitmap& spectrum) {
-  spectrum.clear();
-  if (!isRGB(bitmap)) return;
+  if (!isRGB(bitmap)) {
+    spectrum.clear();
+    return;
+  }
   const int w = bitmap.Width(), h = bitmap.Height();
   ChannelTransform t(w, h);
-  if (!t.ok()) return;
+  if (!t.ok()) {
+    spectrum.clear();
+    return;
+  }
   const int cw = t.coeffWidth();
   const std::vector<std::uint8_t> mask = clearMask(w, h, cleared);
   const int planes = grayScale ? 1 : 3;
@@ -174,22 +199,23 @@ void IEFftSpectrum(const TIEBitmap& bitmap, bool grayScale, const std::vector<TI
     t.load(bitmap, grayScale ? -1 : plane);
     t.forward();
     t.clear(mask);
-    float* out = level.data() + plane * planeSize;
+    float* lv = level.data() + plane * planeSize;
     for (int ky = 0; ky < h; ++ky) {
       const fftw_complex* c = t.coeffs(ky);
       for (int kx = 0; kx < cw; ++kx) {
-        const float v = static_cast<float>(std::log1p(std::hypot(c[kx][0], c[kx][1])));
-        out[static_cast<std::size_t>(ky) * cw + kx] = v;
+        const float v = static_cast<float>(std::log1p(std::sqrt(c[kx][0] * c[kx][0] + c[kx][1] * c[kx][1])));
+        lv[static_cast<std::size_t>(ky) * cw + kx] = v;
         top = std::max(top, v);
       }
     }
   }
   const float scale = top > 0 ? 255 / top : 0;
-  spectrum.allocate(w, h, ie24RGB);
+  // Written to a bitmap of its own: `spectrum` may be `bitmap` itself.
+  TIEBitmap out(w, h, ie24RGB);
   for (int v = 0; v < h; ++v) {
     const int ky = frequencyIndex(v, h);
     const int my = (h - ky) % h;
-    std::uint8_t* p = spectrum.Scanline(v);
+    std::uint8_t* p = out.Scanline(v);
     for (int u = 0; u < w; ++u, p += 3) {
       const int kx = frequencyIndex(u, w);
       // The right half of the spectrum mirrors the left one through the centre.
@@ -201,6 +227,7 @@ void IEFftSpectrum(const TIEBitmap& bitmap, bool grayScale, const std::vector<TI
       }
     }
   }
+  spectrum = std::move(out);
 }
 
 }  // namespace pictaro
