@@ -232,17 +232,24 @@ TEST(PrintImage, StretchPathHandsOverTheImageItself) {
   EXPECT_EQ(c2.stretched.at(0).bitmap.PixelFormat(), ie24RGB);
 }
 
-TEST(PrintImage, ReductionDrawsTheFilteredImageInStrips) {
-  const TIEBitmap image = diagonalStripes(6000, 4000);
-  TIEPrintParams fitted = centred(iesSPECIFIEDSIZE);
-  fitted.SpecWidth = 6, fitted.SpecHeight = 4;
+TEST(PrintImage, ReductionDrawsTheFilteredImage) {
+  const TIEBitmap image = diagonalStripes(1300, 900);
+  TIEPrintParams p = centred(iesSPECIFIEDSIZE);
+  p.SpecWidth = 2, p.SpecHeight = 1;  // 1200 x 600 dots from (1800, 3000)
   RecordingCanvas canvas;
-  IEPrintImage(canvas, kPage, fitted, image, {});
-  ASSERT_EQ(canvas.strips.size(), 1u);  // 2400 rows of 10,800 bytes fit in one strip
-  EXPECT_EQ((std::pair{canvas.strips[0].x, canvas.strips[0].y}), (std::pair{600, 2100}));
+  IEPrintImage(canvas, kPage, p, image, {}, rfMitchell);
+  ASSERT_EQ(canvas.strips.size(), 1u);  // 600 rows of 3,600 bytes fit in one strip
+  EXPECT_TRUE(canvas.stretched.empty());
+  EXPECT_EQ((std::pair{canvas.strips[0].x, canvas.strips[0].y}), (std::pair{1800, 3000}));
   TIEBitmap expected;
-  ResampleTo(image, expected, 3600, 2400, rfFastLinear);
+  ResampleTo(image, expected, 1200, 600, rfMitchell);
   EXPECT_TRUE(canvas.strips[0].bitmap == expected);
+  // Without a reduction filter the device stretches the image.
+  RecordingCanvas plain;
+  IEPrintImage(plain, kPage, p, image, {}, rfNone);
+  EXPECT_TRUE(plain.strips.empty());
+  ASSERT_EQ(plain.stretched.size(), 1u);
+  EXPECT_EQ(plain.stretched[0].rect, (TIEDeviceRect{1800, 3000, 1200, 600}));
 }
 
 TEST(PrintImage, StripsStayWithinTheByteLimit) {

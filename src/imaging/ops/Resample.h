@@ -74,7 +74,8 @@ void ResampleTo(const TIEBitmap& source, TIEBitmap& destination, int width, int 
 
 // The whole-image operation: undo caption "Resample <width>,<height>" with the requested
 // values. Nothing happens (no undo) for no or an empty image, when both requested values equal
-// the current size, or when both are negative.
+// the current size, or when both are negative. Throws IEError, with the image and the undo
+// list unchanged, when the new size exceeds the engine's limits.
 void Resample(TImageProc& proc, int width, int height, TResampleFilter filter);
 
 }  // namespace pictaro
