@@ -54,6 +54,11 @@ cmp -s "$T/copy.ppm" "$T/o.ppm" || fail "lens with refraction 1 changed the imag
 expect 0 "$T/dot.ppm" "$T/o.ppm" wave 0 10 0 0
 cmp -s "$T/copy.ppm" "$T/o.ppm" || fail "wave without amplitude changed the image"
 
+# A 1 x 1 image opens no dialog: nothing changes.
+printf 'P3\n1 1\n255\n200 100 50\n' > "$T/one.ppm"
+expect 0 "$T/one.ppm" "$T/o.ppm" Sharpen 10 1
+[ "$(pixels "$T/o.ppm")" = "200 100 50" ] || fail "1 x 1 image changed: $(pixels "$T/o.ppm")"
+
 expect 2 "$T/dot.ppm" "$T/o.ppm" ApplyFilter 0 0 0 0 1 0 0 0 0
 expect 2 "$T/dot.ppm" "$T/o.ppm" Sharpen 10 x
 expect 2 "$T/dot.ppm" "$T/o.ppm" BumpMapping 1 1 4 4 white 30
