@@ -379,18 +379,18 @@ TEST(PreviewPrint, MiniatureOfAPage) {
 }
 
 TEST(PreviewPrint, NegativeMarginsAndOddSizes) {
-  const TIEBitmap image = uniform(60, 30, kRed);
+  const TIEBitmap image = uniform(2400, 1200, kRed);
   const TIEPrinterPage printer{4800, 6600, 600, 600};
-  TIEPrintParams p;  // left, top, one pixel a dot
+  TIEPrintParams p;  // left, top, no resolution: one pixel a printer dot, 4 x 2 inches
   p.MarginLeft = -1, p.MarginTop = -0.5;
   TIEBitmap target;
   IEPreviewPrintImage(target, 301, 408, printer, p, image, {});
-  // Placed at (-36, -18) in the miniature, 60 x 30 dots: the visible part is red, unclipped
-  // by the placement.
+  // Placed at (-36, -18) in the miniature, 144 x 72 of its pixels as on paper: the visible part
+  // is red, unclipped by the placement.
   EXPECT_EQ(pixel(target, 0, 0), kRed);
-  EXPECT_EQ(pixel(target, 23, 11), kRed);
-  EXPECT_EQ(pixel(target, 24, 5), kWhite);
-  EXPECT_EQ(pixel(target, 5, 12), kWhite);
+  EXPECT_EQ(pixel(target, 107, 53), kRed);
+  EXPECT_EQ(pixel(target, 108, 5), kWhite);
+  EXPECT_EQ(pixel(target, 5, 54), kWhite);
 
   TIEBitmap untouched = uniform(3, 3, kBlack);
   IEPreviewPrintImage(untouched, 5, 408, printer, p, image, {});  // no room: left alone

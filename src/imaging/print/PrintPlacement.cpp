@@ -239,6 +239,10 @@ TIEPrintPage IEPreviewPrintImage(TIEBitmap& target, int maxWidth, int maxHeight,
   page.PageWidth = static_cast<double>(target.Width()) / page.dpix;
   page.PageHeight = static_cast<double>(target.Height()) / page.dpiy;
   TIEBitmapCanvas canvas(target);
+  // An image without a resolution prints one pixel a printer dot; the miniature must show the
+  // same size, so it takes the printer's resolution, not its own scaled one.
+  if (imageDpi.DpiX <= 1) imageDpi.DpiX = printer.DpiX;
+  if (imageDpi.DpiY <= 1) imageDpi.DpiY = printer.DpiY;
   const TIEPrintPlacement p = IEPlaceImage(page, params, image.Width(), image.Height(), imageDpi, reductionFilter);
   drawImage(canvas, p, params, image, reductionFilter, kIEPrintStripBytes);
   int x1 = 0, y1 = 0;
