@@ -189,11 +189,11 @@ for tool, cmds in anchors.items():
             anchor_mps[tool, name] = mpix / op if op > 0.001 else None
 
 # Ours: pick a benchmark per row among the names the binaries list.
-ERE_SPECIAL = set(".[]()*+?{}|^$\\")
+ERE_METACHARS = set(".[]()*+?{}|^$\\")
 
 
 def ere_escape(s):
-    return "".join("\\" + c if c in ERE_SPECIAL else c for c in s)
+    return "".join("\\" + c if c in ERE_METACHARS else c for c in s)
 
 
 listed = []  # (binary, benchmark name)
