@@ -62,7 +62,7 @@ void mirrorColumns(TIEBitmap& b) {
 // Quarter turns and the two diagonal mirrors: destination pixel (dx, dy) takes source pixel
 // (flipX ? w - 1 - dy : dy, flipY ? h - 1 - dx : dx). Worked in square tiles so that both the
 // reads down the source columns and the writes along destination rows stay in cache.
-constexpr int kTile = 32;
+constexpr int kTile = 64;
 
 template <std::size_t P>
 void transposeBytes(const TIEBitmap& s, TIEBitmap& d, bool flipX, bool flipY) {
