@@ -17,11 +17,21 @@ using Table = std::array<std::uint8_t, 256>;
 bool isRGB(const TIEBitmap& b) { return !b.empty() && b.PixelFormat() == ie24RGB; }
 
 // One table per channel; ie24RGB keeps blue, green, red.
-void applyTables(TIEBitmap& b, const Table& tR, const Table& tG, const Table& tB) {
+void applyTables(TIEBitmap& b, const Table& red, const Table& green, const Table& blue) {
+  // Local copies: the pixel stores cannot alias them, so the compiler keeps them in place.
+  const Table tR = red, tG = green, tB = blue;
   const int w = b.Width();
   for (int y = 0; y < b.Height(); ++y) {
     std::uint8_t* p = b.Scanline(y);
-    for (int x = 0; x < w; ++x, p += 3) {
+    int x = 0;
+    // Four pixels a step: independent loads and stores the processor can overlap.
+    for (; x + 4 <= w; x += 4, p += 12) {
+      const std::uint8_t b0 = tB[p[0]], g0 = tG[p[1]], r0 = tR[p[2]], b1 = tB[p[3]], g1 = tG[p[4]], r1 = tR[p[5]];
+      const std::uint8_t b2 = tB[p[6]], g2 = tG[p[7]], r2 = tR[p[8]], b3 = tB[p[9]], g3 = tG[p[10]], r3 = tR[p[11]];
+      p[0] = b0, p[1] = g0, p[2] = r0, p[3] = b1, p[4] = g1, p[5] = r1;
+      p[6] = b2, p[7] = g2, p[8] = r2, p[9] = b3, p[10] = g3, p[11] = r3;
+    }
+    for (; x < w; ++x, p += 3) {
       p[0] = tB[p[0]];
       p[1] = tG[p[1]];
       p[2] = tR[p[2]];
