@@ -1,0 +1,92 @@
+#include "browse/Selection.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace pictaro {
+
+TUnsavedPrompt unsavedPrompt(bool fastEditPending, bool canUndo) {
+  if (fastEditPending) return TUnsavedPrompt::FastEdits;
+  if (canUndo) return TUnsavedPrompt::ImageChanged;
+  return TUnsavedPrompt::None;
+}
+
+TUnsavedDecision settleUnsavedChanges(TUnsavedContext context, bool fastEditPending, bool canUndo, bool cropPersist,
+                                      TAnswer answer) {
+  TUnsavedDecision decision;
+  decision.prompt = unsavedPrompt(fastEditPending, canUndo);
+  const bool yes = answer == TAnswer::Yes;
+  switch (decision.prompt) {
+    case TUnsavedPrompt::None: break;
+    case TUnsavedPrompt::FastEdits:
+      decision.saveFastEdits = yes;
+      decision.resetFastEdits = true;
+      decision.clearUndo = true;
+      decision.removeSelection = context == TUnsavedContext::Exit || !cropPersist;
+      break;
+    case TUnsavedPrompt::ImageChanged:
+      decision.saveImage = yes;
+      decision.clearUndo = true;
+      break;
+  }
+  return decision;
+}
+
+std::string unsavedPromptText(TUnsavedContext context, TUnsavedPrompt prompt, const std::string& fileName,
+                              const TranslateFn& translate) {
+  switch (prompt) {
+    case TUnsavedPrompt::None: return {};
+    case TUnsavedPrompt::FastEdits:
+      if (context == TUnsavedContext::Selection)
+        return translate("The selected images have changed. Do you want to save your changes?");
+      return translate("The selected images") + ", " + fileName + " " +
+             translate("have changed. Do you want to save your changes?");
+    case TUnsavedPrompt::ImageChanged:
+      return translate("The image") + ", " + fileName + " " +
+             translate("has changed. Do you want to save your changes?");
+  }
+  return {};
+}
+
+namespace {
+
+int toInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
+
+// Settings sizes are taken unchecked, so the arithmetic runs wide and is narrowed once placed.
+struct WideFrame {
+  std::int64_t x1, y1, x2, y2;
+};
+
+WideFrame centredWide(int bitmapWidth, int bitmapHeight, int cropWidth, int cropHeight) {
+  const bool landscape = bitmapWidth > bitmapHeight;
+  const std::int64_t frameWidth = landscape ? cropWidth : cropHeight;
+  const std::int64_t frameHeight = landscape ? cropHeight : cropWidth;
+  const std::int64_t x1 = (bitmapWidth - frameWidth) / 2;
+  const std::int64_t y1 = (bitmapHeight - frameHeight) / 2;
+  return {x1, y1, x1 + frameWidth, y1 + frameHeight};
+}
+
+std::int64_t within(std::int64_t value, std::int64_t high) { return std::max<std::int64_t>(0, std::min(value, high)); }
+
+TCropFrame clampWide(const WideFrame& f, int bitmapWidth, int bitmapHeight) {
+  return {toInt(within(f.x1, std::int64_t{bitmapWidth} - 1)), toInt(within(f.y1, std::int64_t{bitmapHeight} - 1)),
+          toInt(within(f.x2, bitmapWidth)), toInt(within(f.y2, bitmapHeight))};
+}
+
+}  // namespace
+
+TCropFrame centredCropFrame(int bitmapWidth, int bitmapHeight, int cropWidth, int cropHeight) {
+  const WideFrame f = centredWide(bitmapWidth, bitmapHeight, cropWidth, cropHeight);
+  return {toInt(f.x1), toInt(f.y1), toInt(f.x2), toInt(f.y2)};
+}
+
+TCropFrame clampToImage(const TCropFrame& frame, int bitmapWidth, int bitmapHeight) {
+  return clampWide({frame.X1, frame.Y1, frame.X2, frame.Y2}, bitmapWidth, bitmapHeight);
+}
+
+TCropFrame placeCropFrame(int bitmapWidth, int bitmapHeight, int cropWidth, int cropHeight) {
+  return clampWide(centredWide(bitmapWidth, bitmapHeight, cropWidth, cropHeight), bitmapWidth, bitmapHeight);
+}
+
+}  // namespace pictaro
