@@ -193,6 +193,8 @@ class Parser {
     if (!s.empty() && s.front() == '"') {
       std::string text = quoted(s, pos);
       expectEnd(s.substr(pos));
+      // A registry string ends at its first NUL, however it was written.
+      text.resize(std::min(text.size(), text.find('\0')));
       return RegValue::string(std::move(text));
     }
     if (istartsWith(s, "dword:")) {
