@@ -1,0 +1,373 @@
+#include "widgets/ThumbnailLoader.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryFile>
+#include <QTransform>
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "imaging/IEBitmap.h"
+#include "imaging/IEError.h"
+#include "imaging/IOParams.h"
+#include "imaging/ImageIO.h"
+
+namespace pictaro {
+
+namespace {
+
+// Our own key beside the standard ones: the cache holds thumbnails upright, and showing them as
+// stored needs to know how they were turned. Entries of other programs lack it.
+const char* const kOrientationKey = "X-Pictaro::Orientation";
+
+// TODO(QImageBridge): replace with the shared TIEBitmap -> QImage conversion once it lands.
+// IELoadThumbnail always hands back ie24RGB (B, G, R bytes), alpha as a separate ie8g plane.
+QImage bitmapToImage(const TIEBitmap& bitmap) {
+  if (bitmap.empty() || bitmap.PixelFormat() != ie24RGB) return {};
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const TIEBitmap* alpha = bitmap.AlphaChannelOrNull();
+  QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* src = bitmap.Scanline(y);
+    const std::uint8_t* a = alpha ? alpha->Scanline(y) : nullptr;
+    auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x, src += 3) dst[x] = qRgba(src[2], src[1], src[0], a ? a[x] : 255);
+  }
+  return image;
+}
+
+// Shrinks to fit the box keeping the shape; a picture that fits already stays as it is.
+QImage fitInto(const QImage& image, QSize box) {
+  if (image.isNull() || box.isEmpty()) return image;
+  if (image.width() <= box.width() && image.height() <= box.height()) return image;
+  return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Undoes the turn that made an image stored with EXIF orientation `o` upright.
+QImage asStored(const QImage& upright, int o) {
+  switch (o) {
+    case 2: return upright.mirrored(true, false);
+    case 3: return upright.mirrored(true, true);
+    case 4: return upright.mirrored(false, true);
+    case 5: return upright.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6: return upright.transformed(QTransform().rotate(270));
+    case 7: return upright.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8: return upright.transformed(QTransform().rotate(90));
+    default: return upright;
+  }
+}
+
+std::uint32_t crc32(const QByteArray& bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char ch : bytes) c = table[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void appendBigEndian(QByteArray& out, std::uint32_t v) {
+  out.append(static_cast<char>(v >> 24));
+  out.append(static_cast<char>(v >> 16));
+  out.append(static_cast<char>(v >> 8));
+  out.append(static_cast<char>(v));
+}
+
+// One uncompressed tEXt chunk. Qt's own writer compresses long values into zTXt, which the
+// cache's readers need not understand, so the chunks are written here.
+QByteArray textChunk(const QByteArray& key, const QByteArray& value) {
+  QByteArray body = "tEXt" + key;
+  body.append('\0');
+  body.append(value);
+  QByteArray chunk;
+  appendBigEndian(chunk, static_cast<std::uint32_t>(body.size() - 4));
+  chunk.append(body);
+  appendBigEndian(chunk, crc32(body));
+  return chunk;
+}
+
+bool makePrivateFolder(const QString& path) {
+  std::error_code ec;
+  const std::filesystem::path p(QFile::encodeName(path).toStdString());
+  if (std::filesystem::is_directory(p, ec)) return true;
+  if (!std::filesystem::create_directories(p, ec) && !std::filesystem::is_directory(p, ec)) return false;
+  std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  return !ec;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TThumbnailCache::TThumbnailCache(QString root) : m_root(std::move(root)) {
+  if (m_root.isEmpty()) {
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.cache";
+    m_root = base + "/thumbnails";
+  }
+  m_root = QDir::cleanPath(m_root);
+}
+
+QString TThumbnailCache::fileUri(const QString& absolutePath) {
+  static const QByteArray safe = "!$&'()*+,-./:=@_~";
+  const QByteArray bytes = QFile::encodeName(QDir::cleanPath(absolutePath));
+  QByteArray uri = "file://";
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c < 128 && safe.contains(ch))) {
+      uri.append(ch);
+    } else {
+      static const char hex[] = "0123456789ABCDEF";
+      uri.append('%');
+      uri.append(hex[c >> 4]);
+      uri.append(hex[c & 15]);
+    }
+  }
+  return QString::fromLatin1(uri);
+}
+
+QString TThumbnailCache::uriHash(const QString& uri) {
+  return QString::fromLatin1(QCryptographicHash::hash(uri.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+std::optional<int> TThumbnailCache::flavourEdge(int edge) {
+  for (const int f : {128, 256, 512, 1024})
+    if (edge <= f) return f;
+  return std::nullopt;
+}
+
+QString TThumbnailCache::flavourName(int flavourEdge) {
+  switch (flavourEdge) {
+    case 128: return QStringLiteral("normal");
+    case 256: return QStringLiteral("large");
+    case 512: return QStringLiteral("x-large");
+    default: return QStringLiteral("xx-large");
+  }
+}
+
+QString TThumbnailCache::entryPath(const QString& absolutePath, int flavourEdge) const {
+  return m_root + '/' + flavourName(flavourEdge) + '/' + uriHash(fileUri(absolutePath)) + ".png";
+}
+
+QImage TThumbnailCache::read(const QString& absolutePath, int flavourEdge, int* orientation) const {
+  const QFileInfo source(absolutePath);
+  if (!source.isFile()) return {};
+  QImageReader reader(entryPath(absolutePath, flavourEdge), "png");
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  if (image.text("Thumb::URI") != fileUri(absolutePath)) return {};
+  bool ok = false;
+  const qint64 mtime = image.text("Thumb::MTime").trimmed().toLongLong(&ok);
+  if (!ok || mtime != source.lastModified().toSecsSinceEpoch()) return {};
+  if (orientation) {
+    const int o = image.text(kOrientationKey).toInt(&ok);
+    *orientation = ok && o >= 1 && o <= 8 ? o : 0;
+  }
+  return image;
+}
+
+bool TThumbnailCache::write(const QString& absolutePath, int flavourEdge, const QImage& thumbnail,
+                            int orientation) const {
+  if (thumbnail.isNull()) return false;
+  const QString clean = QDir::cleanPath(absolutePath);
+  if (clean.startsWith(m_root + '/')) return false;  // never thumbnails of thumbnails
+  const QFileInfo source(clean);
+  if (!source.isFile()) return false;
+
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    // A fresh copy carries no text keys of its own, so ours are the only ones.
+    const QImage plain =
+        thumbnail.convertToFormat(thumbnail.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!plain.save(&buffer, "PNG")) return false;
+  }
+  // Signature (8) and IHDR (25): the text goes right after, before any image data.
+  constexpr int kAfterHeader = 33;
+  if (png.size() < kAfterHeader || png.mid(12, 4) != "IHDR") return false;
+  QByteArray chunks;
+  chunks += textChunk("Thumb::URI", fileUri(clean).toLatin1());
+  chunks += textChunk("Thumb::MTime", QByteArray::number(source.lastModified().toSecsSinceEpoch()));
+  chunks += textChunk("Thumb::Size", QByteArray::number(source.size()));
+  chunks += textChunk("Software", "Pictaro");
+  chunks += textChunk(kOrientationKey, QByteArray::number(orientation));
+  png.insert(kAfterHeader, chunks);
+
+  const QString folder = m_root + '/' + flavourName(flavourEdge);
+  if (!makePrivateFolder(m_root) || !makePrivateFolder(folder)) return false;
+  QTemporaryFile temp(folder + "/.pictaro-XXXXXX.png");  // created with mode 0600
+  if (!temp.open()) return false;
+  if (temp.write(png) != png.size() || !temp.flush()) return false;
+  temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  const QString tempName = temp.fileName();
+  temp.close();
+  std::error_code ec;
+  std::filesystem::rename(QFile::encodeName(tempName).toStdString(),
+                          QFile::encodeName(entryPath(clean, flavourEdge)).toStdString(), ec);
+  if (ec) return false;  // the temporary file goes with `temp`
+  temp.setAutoRemove(false);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TThumbnailLoader::TThumbnailLoader(int threads, const QString& cacheRoot, QObject* parent)
+    : QObject(parent), m_cache(cacheRoot) {
+  for (int i = 0; i < std::max(1, threads); ++i) m_workers.emplace_back([this] { workerLoop(); });
+}
+
+TThumbnailLoader::~TThumbnailLoader() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    m_queue.clear();
+    m_queued.clear();
+  }
+  ++m_generation;
+  m_wake.notify_all();
+  for (std::thread& t : m_workers) t.join();
+}
+
+void TThumbnailLoader::request(quint64 id, const QString& path, QSize box, bool forceDecode) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (const auto it = m_queued.find(id); it != m_queued.end()) {
+      Job& job = *it->second;
+      job.path = path;
+      job.box = box;
+      job.forceDecode = job.forceDecode || forceDecode;
+      job.adjustOrientation = m_adjustOrientation;
+      m_queue.splice(m_queue.begin(), m_queue, it->second);
+      return;
+    }
+    m_queue.push_front(Job{id, path, box, forceDecode, m_adjustOrientation, m_generation});
+    m_queued[id] = m_queue.begin();
+  }
+  m_wake.notify_one();
+}
+
+void TThumbnailLoader::cancel(quint64 id) {
+  std::lock_guard lock(m_mutex);
+  if (const auto it = m_queued.find(id); it != m_queued.end()) {
+    m_queue.erase(it->second);
+    m_queued.erase(it);
+  }
+}
+
+void TThumbnailLoader::cancelAll() {
+  std::lock_guard lock(m_mutex);
+  m_queue.clear();
+  m_queued.clear();
+  ++m_generation;
+}
+
+int TThumbnailLoader::decodeCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_decodes;
+}
+
+int TThumbnailLoader::cacheHitCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_cacheHits;
+}
+
+std::vector<std::thread::id> TThumbnailLoader::decodeThreads() const {
+  std::lock_guard lock(m_mutex);
+  return m_decodeThreads;
+}
+
+int TThumbnailLoader::pendingCount() const {
+  std::lock_guard lock(m_mutex);
+  return static_cast<int>(m_queue.size());
+}
+
+void TThumbnailLoader::workerLoop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(m_mutex);
+      m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+      if (m_stopping) return;
+      job = std::move(m_queue.front());
+      m_queued.erase(job.id);
+      m_queue.pop_front();
+    }
+    runJob(job);
+  }
+}
+
+void TThumbnailLoader::runJob(const Job& job) {
+  QImage image;
+  QString error;
+  try {
+    image = makeThumbnail(job);
+    if (image.isNull()) error = QStringLiteral("Cannot read file \"%1\"").arg(job.path);
+  } catch (const std::exception& e) {
+    error = QString::fromLocal8Bit(e.what());
+  }
+  if (job.generation != m_generation) return;
+  // Delivered through the loader's own thread: the receiver never sees a worker thread.
+  QMetaObject::invokeMethod(
+      this,
+      [this, id = job.id, generation = job.generation, image, error] {
+        if (generation != m_generation) return;
+        if (image.isNull())
+          emit thumbnailFailed(id, error);
+        else
+          emit thumbnailReady(id, image);
+      },
+      Qt::QueuedConnection);
+}
+
+QImage TThumbnailLoader::makeThumbnail(const Job& job) {
+  const QFileInfo info(job.path);
+  if (!info.isFile()) throw IEReadError("Cannot read file \"" + job.path.toStdString() + "\". The file does not exist");
+  const QString path = info.absoluteFilePath();
+  const std::optional<int> flavour = TThumbnailCache::flavourEdge(std::max(job.box.width(), job.box.height()));
+
+  QImage upright;
+  int orientation = 1;
+  if (flavour && !job.forceDecode) {
+    int stored = 0;
+    QImage cached = m_cache.read(path, *flavour, &stored);
+    // Without our key the entry cannot be turned back, so only upright display may use it.
+    if (!cached.isNull() && (job.adjustOrientation || stored != 0)) {
+      upright = std::move(cached);
+      orientation = stored == 0 ? 1 : stored;
+      std::lock_guard lock(m_mutex);
+      ++m_cacheHits;
+    }
+  }
+  if (upright.isNull()) {
+    {
+      std::lock_guard lock(m_mutex);
+      ++m_decodes;
+      m_decodeThreads.push_back(std::this_thread::get_id());
+    }
+    const QSize decodeBox = flavour ? QSize(*flavour, *flavour) : job.box;
+    TIOParams params;
+    const TIEBitmap bitmap =
+        IELoadThumbnail(QFile::encodeName(path).toStdString(), decodeBox.width(), decodeBox.height(), &params);
+    upright = fitInto(bitmapToImage(bitmap), decodeBox);
+    if (upright.isNull()) return {};
+    orientation = params.EXIF_Orientation;
+    if (flavour) m_cache.write(path, *flavour, upright, orientation);
+  }
+  return fitInto(job.adjustOrientation ? upright : asStored(upright, orientation), job.box);
+}
+
+}  // namespace pictaro

@@ -1,0 +1,126 @@
+#pragma once
+// Thumbnails made away from the interface thread, shared with other desktop programs through
+// the freedesktop thumbnail cache ($XDG_CACHE_HOME/thumbnails).
+//
+// TThumbnailCache is a value type over one cache root; its functions may be called from any
+// thread. TThumbnailLoader lives on the interface thread: requests, cancellation and its signals
+// belong to that thread, while decoding and cache traffic happen on its worker threads.
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace pictaro {
+
+class TThumbnailCache {
+ public:
+  // `root` is the thumbnails folder itself; empty: $XDG_CACHE_HOME/thumbnails, or
+  // ~/.cache/thumbnails when the variable is unset or not absolute.
+  explicit TThumbnailCache(QString root = {});
+
+  const QString& root() const { return m_root; }
+
+  // The file's URI as the cache names it: "file://" + the absolute path, every byte outside
+  // A-Z a-z 0-9 and !$&'()*+,-./:=@_~ written as %XX (upper-case hex), as GLib writes it, so
+  // that other programs find the same entry.
+  static QString fileUri(const QString& absolutePath);
+  // The lower-case hex MD5 of the URI: the entry's file name without ".png".
+  static QString uriHash(const QString& uri);
+
+  // The flavour folder for thumbnails up to `edge` pixels: normal (128), large (256), x-large
+  // (512), xx-large (1024). No value when the edge is larger than any flavour.
+  static std::optional<int> flavourEdge(int edge);
+  static QString flavourName(int flavourEdge);
+
+  QString entryPath(const QString& absolutePath, int flavourEdge) const;
+
+  // The cached thumbnail of a file when it is still valid: its Thumb::URI names the file and its
+  // Thumb::MTime equals the file's modification time in whole seconds. A null image otherwise.
+  // `orientation`, when given, receives the EXIF orientation the entry was turned upright from
+  // (0 when the entry does not say: another program wrote it).
+  QImage read(const QString& absolutePath, int flavourEdge, int* orientation = nullptr) const;
+
+  // Stores a thumbnail (already no larger than the flavour's edge) as PNG with tEXt chunks
+  // Thumb::URI, Thumb::MTime, Thumb::Size and our own orientation key. The folders are made
+  // with mode 0700, the file with 0600, written to a temporary name and renamed, so a reader
+  // never sees half an entry. Returns false when the cache cannot be written; nothing is thrown.
+  // Files inside the cache itself are not cached.
+  bool write(const QString& absolutePath, int flavourEdge, const QImage& thumbnail, int orientation) const;
+
+ private:
+  QString m_root;
+};
+
+class TThumbnailLoader : public QObject {
+  Q_OBJECT
+
+ public:
+  // `threads` worker threads (at least one); `cacheRoot` as TThumbnailCache takes it.
+  explicit TThumbnailLoader(int threads = 2, const QString& cacheRoot = {}, QObject* parent = nullptr);
+  ~TThumbnailLoader() override;
+
+  // Asks for the thumbnail of `path` fitted into `box` (never enlarged). The newest request goes
+  // first: the grid asks for what it paints, so what is on screen jumps the queue. Asking again
+  // for a waiting id only moves it to the front. `forceDecode` skips the cached entry (the file
+  // was just rewritten, possibly within the same second) and refreshes it.
+  void request(quint64 id, const QString& path, QSize box, bool forceDecode = false);
+  void cancel(quint64 id);
+  // Drops every waiting request; results of decodes already running are discarded.
+  void cancelAll();
+
+  // Turn thumbnails upright by their EXIF orientation (the default) or show them as stored.
+  void setAdjustOrientation(bool on) { m_adjustOrientation = on; }
+  bool adjustOrientation() const { return m_adjustOrientation; }
+
+  const TThumbnailCache& cache() const { return m_cache; }
+
+  // What the workers did, for tests and diagnostics.
+  int decodeCount() const;
+  int cacheHitCount() const;
+  std::vector<std::thread::id> decodeThreads() const;
+  int pendingCount() const;
+
+ signals:
+  void thumbnailReady(quint64 id, const QImage& image);
+  void thumbnailFailed(quint64 id, const QString& reason);
+
+ private:
+  struct Job {
+    quint64 id = 0;
+    QString path;
+    QSize box;
+    bool forceDecode = false;
+    bool adjustOrientation = true;
+    std::uint64_t generation = 0;
+  };
+
+  void workerLoop();
+  void runJob(const Job& job);
+  QImage makeThumbnail(const Job& job);
+
+  TThumbnailCache m_cache;
+  std::atomic<bool> m_adjustOrientation{true};
+
+  mutable std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::list<Job> m_queue;  // front first
+  std::unordered_map<quint64, std::list<Job>::iterator> m_queued;
+  bool m_stopping = false;
+  std::atomic<std::uint64_t> m_generation{0};
+  int m_decodes = 0;
+  int m_cacheHits = 0;
+  std::vector<std::thread::id> m_decodeThreads;
+  std::vector<std::thread> m_workers;
+};
+
+}  // namespace pictaro

@@ -1,0 +1,230 @@
+// The shared thumbnail cache: entry names, the PNG text chunks, validity by modification time,
+// atomic private writes; and the loader's use of it.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "imaging/IEBitmap.h"
+#include "imaging/ImageIO.h"
+#include "widgets/ThumbnailLoader.h"
+
+namespace pictaro {
+namespace {
+
+class QtEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    m_app = new QApplication(m_argc, m_argv);
+  }
+  void TearDown() override { delete m_app; }
+
+ private:
+  int m_argc = 1;
+  char m_name[16] = "test";
+  char* m_argv[2] = {m_name, nullptr};
+  QApplication* m_app = nullptr;
+};
+[[maybe_unused]] testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// A picture whose four quadrants differ, so any turn or mirror shows.
+void writeImage(const QString& path, int w, int h) {
+  TIEBitmap bitmap(w, h, ie24RGB);
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = bitmap.Scanline(y);
+    for (int x = 0; x < w; ++x) {
+      const bool right = x >= w / 2, bottom = y >= h / 2;
+      row[3 * x + 0] = right ? 255 : 0;
+      row[3 * x + 1] = bottom ? 255 : 0;
+      row[3 * x + 2] = 40;
+    }
+  }
+  TImageIO io;
+  io.SaveToFile(QFile::encodeName(path).toStdString(), bitmap);
+}
+
+int mode(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+  return st.st_mode & 0777;
+}
+
+void setMTime(const QString& path, const QDateTime& when) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+TEST(ThumbCache, UriAndNameFollowTheSharedConvention) {
+  struct Case {
+    const char* path;
+    const char* uri;
+  } cases[] = {
+      {"/home/jens/photos/me.png", "file:///home/jens/photos/me.png"},
+      {"/a b/c#d%e;f?.jpg", "file:///a%20b/c%23d%25e%3Bf%3F.jpg"},
+      {"/x/!$&'()*+,-.:=@_~.png", "file:///x/!$&'()*+,-.:=@_~.png"},
+      {"/x/[1]{2}^`|\"<>.png", "file:///x/%5B1%5D%7B2%7D%5E%60%7C%22%3C%3E.png"},
+      {"/x/caf\xC3\xA9.jpg", "file:///x/caf%C3%A9.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(TThumbnailCache::fileUri(QString::fromUtf8(c.path)), QString::fromUtf8(c.uri));
+  }
+  // The example of the shared convention's own documentation.
+  EXPECT_EQ(TThumbnailCache::uriHash("file:///home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697");
+  TThumbnailCache cache("/cache/thumbnails");
+  EXPECT_EQ(cache.entryPath("/home/jens/photos/me.png", 128),
+            "/cache/thumbnails/normal/c6ee772d9e49320e97ec29a7eb5b1697.png");
+}
+
+TEST(ThumbCache, FlavourIsTheSmallestCoveringTheCell) {
+  const std::pair<int, std::optional<int>> cases[] = {{1, 128},   {100, 128}, {128, 128},  {129, 256},
+                                                      {200, 256}, {300, 512}, {900, 1024}, {1025, std::nullopt}};
+  for (const auto& [edge, flavour] : cases) {
+    SCOPED_TRACE(edge);
+    EXPECT_EQ(TThumbnailCache::flavourEdge(edge), flavour);
+  }
+  EXPECT_EQ(TThumbnailCache::flavourName(128), "normal");
+  EXPECT_EQ(TThumbnailCache::flavourName(256), "large");
+  EXPECT_EQ(TThumbnailCache::flavourName(512), "x-large");
+}
+
+TEST(ThumbCache, DefaultRootFollowsXdgCacheHome) {
+  const QByteArray old = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", "/somewhere/cache");
+  EXPECT_EQ(TThumbnailCache().root(), "/somewhere/cache/thumbnails");
+  qputenv("XDG_CACHE_HOME", "relative/cache");  // not absolute: ignored
+  EXPECT_EQ(TThumbnailCache().root(), QDir::homePath() + "/.cache/thumbnails");
+  qputenv("XDG_CACHE_HOME", old);
+}
+
+class ThumbCacheFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_image = m_dir.filePath("pics/p.png");
+    QDir().mkpath(m_dir.filePath("pics"));
+    writeImage(m_image, 40, 30);
+    m_thumb = QImage(40, 30, QImage::Format_RGB32);
+    m_thumb.fill(qRgb(10, 200, 30));
+  }
+  QString root() const { return m_dir.filePath("cache/thumbnails"); }
+
+  QTemporaryDir m_dir;
+  QString m_image;
+  QImage m_thumb;
+};
+
+TEST_F(ThumbCacheFiles, EntryCarriesUncompressedTextChunks) {
+  TThumbnailCache cache(root());
+  ASSERT_TRUE(cache.write(m_image, 128, m_thumb, 6));
+  QFile entry(cache.entryPath(m_image, 128));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QByteArray bytes = entry.readAll();
+  const QByteArray uri = TThumbnailCache::fileUri(m_image).toLatin1();
+  const qint64 mtime = QFileInfo(m_image).lastModified().toSecsSinceEpoch();
+  EXPECT_TRUE(bytes.contains("tEXtThumb::URI" + QByteArray(1, '\0') + uri));
+  EXPECT_TRUE(bytes.contains("tEXtThumb::MTime" + QByteArray(1, '\0') + QByteArray::number(mtime)));
+  EXPECT_TRUE(bytes.contains("tEXtThumb::Size" + QByteArray(1, '\0') + QByteArray::number(QFileInfo(m_image).size())));
+  // libpng-based readers check every chunk's CRC: Qt's reader failing would show a bad one.
+  int orientation = -1;
+  const QImage back = cache.read(m_image, 128, &orientation);
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.size(), m_thumb.size());
+  EXPECT_EQ(back.pixel(5, 5), qRgb(10, 200, 30));
+  EXPECT_EQ(orientation, 6);
+}
+
+TEST_F(ThumbCacheFiles, PrivateModesAndNoTemporaryLeftBehind) {
+  TThumbnailCache cache(root());
+  ASSERT_TRUE(cache.write(m_image, 256, m_thumb, 1));
+  ASSERT_TRUE(cache.write(m_image, 256, m_thumb, 1));  // replacing an entry works too
+  EXPECT_EQ(mode(root()), 0700);
+  EXPECT_EQ(mode(root() + "/large"), 0700);
+  EXPECT_EQ(mode(cache.entryPath(m_image, 256)), 0600);
+  const QStringList names = QDir(root() + "/large").entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(names, QStringList{QFileInfo(cache.entryPath(m_image, 256)).fileName()});
+}
+
+TEST_F(ThumbCacheFiles, ChangedFileOrForeignEntryIsInvalid) {
+  TThumbnailCache cache(root());
+  ASSERT_TRUE(cache.write(m_image, 128, m_thumb, 1));
+  ASSERT_FALSE(cache.read(m_image, 128).isNull());
+  EXPECT_TRUE(cache.read(m_image, 256).isNull());  // other flavour: nothing there
+
+  // An entry copied under another file's name names the wrong URI.
+  const QString other = m_dir.filePath("pics/q.png");
+  writeImage(other, 8, 8);
+  QFile::copy(cache.entryPath(m_image, 128), cache.entryPath(other, 128));
+  EXPECT_TRUE(cache.read(other, 128).isNull());
+
+  setMTime(m_image, QFileInfo(m_image).lastModified().addSecs(5));
+  EXPECT_TRUE(cache.read(m_image, 128).isNull());
+  QFile::remove(m_image);
+  EXPECT_TRUE(cache.read(m_image, 128).isNull());
+}
+
+TEST_F(ThumbCacheFiles, UnwritableCacheAndThumbnailsOfThumbnailsAreSkipped) {
+  // A plain file where the cache folder should be.
+  QFile blocker(m_dir.filePath("blocked"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_FALSE(TThumbnailCache(m_dir.filePath("blocked/thumbnails")).write(m_image, 128, m_thumb, 1));
+
+  TThumbnailCache cache(root());
+  ASSERT_TRUE(cache.write(m_image, 128, m_thumb, 1));
+  const QString entry = cache.entryPath(m_image, 128);
+  EXPECT_FALSE(cache.write(entry, 128, m_thumb, 1));
+  EXPECT_FALSE(QFile::exists(cache.entryPath(entry, 128)));
+}
+
+// Loader: the cache spares the second decode, a forced reload decodes again and refreshes.
+TEST_F(ThumbCacheFiles, LoaderDecodesOnceThenReadsTheCache) {
+  TThumbnailLoader loader(2, root());
+  QSignalSpy ready(&loader, &TThumbnailLoader::thumbnailReady);
+  loader.request(1, m_image, QSize(100, 100));
+  ASSERT_TRUE(ready.wait(10000));
+  EXPECT_EQ(loader.decodeCount(), 1);
+  EXPECT_TRUE(QFile::exists(loader.cache().entryPath(m_image, 128)));
+  // A picture smaller than the cell is not enlarged.
+  EXPECT_EQ(ready.at(0).at(1).value<QImage>().size(), QSize(40, 30));
+
+  loader.request(2, m_image, QSize(20, 20));
+  ASSERT_TRUE(ready.wait(10000));
+  EXPECT_EQ(loader.decodeCount(), 1);
+  EXPECT_EQ(loader.cacheHitCount(), 1);
+  EXPECT_EQ(ready.at(1).at(0).value<quint64>(), 2u);
+  EXPECT_EQ(ready.at(1).at(1).value<QImage>().size(), QSize(20, 15));
+
+  loader.request(3, m_image, QSize(100, 100), true);
+  ASSERT_TRUE(ready.wait(10000));
+  EXPECT_EQ(loader.decodeCount(), 2);
+}
+
+TEST_F(ThumbCacheFiles, LoaderReportsUnreadableAndMissingFiles) {
+  const QString bad = m_dir.filePath("pics/bad.jpg");
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a picture at all");
+  f.close();
+  TThumbnailLoader loader(2, root());
+  QSignalSpy failed(&loader, &TThumbnailLoader::thumbnailFailed);
+  loader.request(7, bad, QSize(100, 100));
+  loader.request(8, m_dir.filePath("pics/gone.png"), QSize(100, 100));
+  for (int i = 0; i < 100 && failed.size() < 2; ++i) failed.wait(100);
+  ASSERT_EQ(failed.size(), 2);
+  QList<quint64> ids{failed.at(0).at(0).value<quint64>(), failed.at(1).at(0).value<quint64>()};
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (QList<quint64>{7, 8}));
+  EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty());
+}
+
+}  // namespace
+}  // namespace pictaro
