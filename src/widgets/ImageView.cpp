@@ -341,6 +341,7 @@ void TImageView::mousePressEvent(QMouseEvent* event) {
   m_pressPos = pos;
   m_pressScroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
   m_dragButton = event->button();
+  m_pressModifiers = event->modifiers();
   m_drag = Drag::Pending;
   const TViewGeometry g = geometry();
   m_anchorX = g.viewToImageX(pos.x() + 0.5);
@@ -386,7 +387,7 @@ void TImageView::mouseMoveEvent(QMouseEvent* event) {
     if ((pos - m_pressPos).manhattanLength() < kDragThreshold || m_dragButton != Qt::LeftButton) return;
     if (m_selectionMode != smNone && !m_bitmap.empty()) {
       m_drag = Drag::NewRegion;
-      if (event->modifiers() & Qt::ShiftModifier)
+      if (m_pressModifiers & Qt::ShiftModifier)
         m_baseRegions = m_selection.regions();
       else
         m_baseRegions.clear();

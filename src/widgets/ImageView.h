@@ -144,6 +144,7 @@ class TImageView : public QAbstractScrollArea, public IEAttachedView {
 
   Drag m_drag = Drag::None;
   Qt::MouseButton m_dragButton = Qt::NoButton;
+  Qt::KeyboardModifiers m_pressModifiers;  // SHIFT at the press adds the region drawn
   QPoint m_pressPos;
   QPoint m_pressScroll;
   double m_anchorX = 0, m_anchorY = 0;

@@ -17,6 +17,7 @@
 #include "imaging/IEError.h"
 #include "imaging/IOParams.h"
 #include "imaging/ImageIO.h"
+#include "widgets/QImageBridge.h"
 
 namespace pictaro {
 
@@ -25,23 +26,6 @@ namespace {
 // Our own key beside the standard ones: the cache holds thumbnails upright, and showing them as
 // stored needs to know how they were turned. Entries of other programs lack it.
 const char* const kOrientationKey = "X-Pictaro::Orientation";
-
-// TODO(QImageBridge): replace with the shared TIEBitmap -> QImage conversion once it lands.
-// IELoadThumbnail always hands back ie24RGB (B, G, R bytes), alpha as a separate ie8g plane.
-QImage bitmapToImage(const TIEBitmap& bitmap) {
-  if (bitmap.empty() || bitmap.PixelFormat() != ie24RGB) return {};
-  const int w = bitmap.Width(), h = bitmap.Height();
-  const TIEBitmap* alpha = bitmap.AlphaChannelOrNull();
-  QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (image.isNull()) return {};
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = bitmap.Scanline(y);
-    const std::uint8_t* a = alpha ? alpha->Scanline(y) : nullptr;
-    auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x, src += 3) dst[x] = qRgba(src[2], src[1], src[0], a ? a[x] : 255);
-  }
-  return image;
-}
 
 // Shrinks to fit the box keeping the shape; a picture that fits already stays as it is.
 QImage fitInto(const QImage& image, QSize box) {
@@ -254,6 +238,7 @@ void TThumbnailLoader::request(quint64 id, const QString& path, QSize box, bool 
       m_queue.splice(m_queue.begin(), m_queue, it->second);
       return;
     }
+    if (const auto it = m_running.find(id); it != m_running.end() && it->second == box && !forceDecode) return;
     m_queue.push_front(Job{id, path, box, forceDecode, m_adjustOrientation, m_generation});
     m_queued[id] = m_queue.begin();
   }
@@ -305,8 +290,11 @@ void TThumbnailLoader::workerLoop() {
       job = std::move(m_queue.front());
       m_queued.erase(job.id);
       m_queue.pop_front();
+      m_running[job.id] = job.box;
     }
     runJob(job);
+    std::lock_guard lock(m_mutex);
+    if (const auto it = m_running.find(job.id); it != m_running.end() && it->second == job.box) m_running.erase(it);
   }
 }
 
@@ -323,12 +311,12 @@ void TThumbnailLoader::runJob(const Job& job) {
   // Delivered through the loader's own thread: the receiver never sees a worker thread.
   QMetaObject::invokeMethod(
       this,
-      [this, id = job.id, generation = job.generation, image, error] {
+      [this, id = job.id, box = job.box, generation = job.generation, image, error] {
         if (generation != m_generation) return;
         if (image.isNull())
           emit thumbnailFailed(id, error);
         else
-          emit thumbnailReady(id, image);
+          emit thumbnailReady(id, image, box);
       },
       Qt::QueuedConnection);
 }
@@ -362,7 +350,7 @@ QImage TThumbnailLoader::makeThumbnail(const Job& job) {
     TIOParams params;
     const TIEBitmap bitmap =
         IELoadThumbnail(QFile::encodeName(path).toStdString(), decodeBox.width(), decodeBox.height(), &params);
-    upright = fitInto(bitmapToImage(bitmap), decodeBox);
+    upright = fitInto(IEBitmapToQImage(bitmap), decodeBox);
     if (upright.isNull()) return {};
     orientation = params.EXIF_Orientation;
     if (flavour) m_cache.write(path, *flavour, upright, orientation);

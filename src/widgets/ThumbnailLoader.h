@@ -71,7 +71,8 @@ class TThumbnailLoader : public QObject {
 
   // Asks for the thumbnail of `path` fitted into `box` (never enlarged). The newest request goes
   // first: the grid asks for what it paints, so what is on screen jumps the queue. Asking again
-  // for a waiting id only moves it to the front. `forceDecode` skips the cached entry (the file
+  // for a waiting id only moves it to the front, and asking for one being made already changes
+  // nothing. `forceDecode` skips the cached entry (the file
   // was just rewritten, possibly within the same second) and refreshes it.
   void request(quint64 id, const QString& path, QSize box, bool forceDecode = false);
   void cancel(quint64 id);
@@ -91,7 +92,8 @@ class TThumbnailLoader : public QObject {
   int pendingCount() const;
 
  signals:
-  void thumbnailReady(quint64 id, const QImage& image);
+  // `box` is the cell size the thumbnail was made for.
+  void thumbnailReady(quint64 id, const QImage& image, QSize box);
   void thumbnailFailed(quint64 id, const QString& reason);
 
  private:
@@ -115,6 +117,7 @@ class TThumbnailLoader : public QObject {
   std::condition_variable m_wake;
   std::list<Job> m_queue;  // front first
   std::unordered_map<quint64, std::list<Job>::iterator> m_queued;
+  std::unordered_map<quint64, QSize> m_running;
   bool m_stopping = false;
   std::atomic<std::uint64_t> m_generation{0};
   int m_decodes = 0;
