@@ -7,30 +7,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "BenchSupport.h"
 #include "imaging/ImageIO.h"
 
 using namespace pictaro;
+using bench::setMegapixelRate;
 
 namespace {
-
-// A photo-like synthetic picture, used when no real file is given.
-TIEBitmap syntheticPhoto(int w, int h) {
-  TIEBitmap b(w, h, ie24RGB);
-  std::uint32_t seed = 12345;
-  for (int y = 0; y < h; ++y) {
-    std::uint8_t* row = b.Scanline(y);
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>(seed >> 28) - 8;
-      row[3 * x + 0] = static_cast<std::uint8_t>(std::clamp(x * 255 / w + noise, 0, 255));
-      row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(y * 255 / h + noise, 0, 255));
-      row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(((x / 97 + y / 61) % 2) * 120 + 60 + noise, 0, 255));
-    }
-  }
-  return b;
-}
 
 const std::string& photoPath() {
   static const std::string path = [] {
@@ -39,7 +25,7 @@ const std::string& photoPath() {
     if (!std::filesystem::exists(p)) {
       TImageIO io;
       io.Params.JPEG_Quality = 90;
-      io.SaveToFile(p, syntheticPhoto(4000, 3000));
+      io.SaveToFile(p, bench::makePhoto(bench::kPhotoWidth, bench::kPhotoHeight));
     }
     return p;
   }();
@@ -56,11 +42,6 @@ const TIEBitmap& decodedPhoto() {
   return b;
 }
 
-void setPixels(benchmark::State& state, const TIEBitmap& b) {
-  state.counters["MP/s"] = benchmark::Counter(static_cast<double>(b.Width()) * b.Height() / 1e6 * state.iterations(),
-                                              benchmark::Counter::kIsRate);
-}
-
 void BM_JpegFullDecode(benchmark::State& state) {
   TImageIO io;
   TIEBitmap b;
@@ -68,7 +49,7 @@ void BM_JpegFullDecode(benchmark::State& state) {
     io.LoadFromFile(photoPath(), b);
     benchmark::DoNotOptimize(b.bits());
   }
-  setPixels(state, b);
+  setMegapixelRate(state, b);
 }
 BENCHMARK(BM_JpegFullDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -77,7 +58,7 @@ void BM_JpegThumbnail256(benchmark::State& state) {
     TIEBitmap t = IELoadThumbnail(photoPath(), 256, 256);
     benchmark::DoNotOptimize(t.bits());
   }
-  setPixels(state, decodedPhoto());  // megapixels of the source
+  setMegapixelRate(state, decodedPhoto());  // megapixels of the source
 }
 BENCHMARK(BM_JpegThumbnail256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -94,7 +75,7 @@ void roundTrip(benchmark::State& state, const char* ext, std::function<void(TIOP
   }
   state.SetLabel(std::to_string(std::filesystem::file_size(file)) + " bytes");
   std::filesystem::remove(file);
-  setPixels(state, image);
+  setMegapixelRate(state, image);
 }
 
 void BM_PngRoundTrip(benchmark::State& state) {

@@ -3,9 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstring>
-
+#include "BenchSupport.h"
 #include "imaging/ImageProc.h"
 #include "imaging/ops/ColorModes.h"
 #include "imaging/ops/RedEye.h"
@@ -15,57 +13,18 @@ using namespace pictaro;
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
-
-// Smooth colour gradients with a little grain, so that data-dependent branches (red pixels,
-// equalisation ranges) behave roughly as on a photograph; about a fifth of it is red enough
-// for the red-eye rule.
-const TIEBitmap& picture() {
-  static const TIEBitmap image = [] {
-    TIEBitmap b(kWidth, kHeight, ie24RGB);
-    std::uint32_t seed = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      std::uint8_t* p = b.Scanline(y);
-      for (int x = 0; x < kWidth; ++x, p += 3) {
-        seed = seed * 1664525u + 1013904223u;
-        const int grain = static_cast<int>(seed >> 28) - 8;
-        auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
-        p[2] = clamp(x * 255 / kWidth + grain);
-        p[1] = clamp(y * 255 / kHeight + grain);
-        p[0] = clamp((x + y) * 255 / (kWidth + kHeight) / 2 + grain);
-      }
-    }
-    return b;
-  }();
-  return image;
-}
-
-// Runs `op` on the picture once per iteration. With `fresh`, each run starts from the original
-// picture (restored outside the timing); otherwise the operation is applied again to its own
-// result, which is fair only where the work does not depend on the pixel values.
+// Runs `op` on the photo once per iteration, through a processing object attached to a view of
+// it. With `fresh`, each run starts from the original photo (restored outside the timing);
+// otherwise the operation is applied again to its own result, which is fair only where the work
+// does not depend on the pixel values.
 template <class Op>
 void runOperation(benchmark::State& state, Op op, bool fresh) {
-  const TIEBitmap& source = picture();
   TIEBitmapView view;
-  view.Bitmap = source.copy();
+  view.Bitmap = bench::photo().copy();
   TImageProc proc;
   proc.AttachedView = &view;
   proc.AutoUndo = false;
-  for (auto _ : state) {
-    if (fresh) {
-      state.PauseTiming();
-      if (view.Bitmap.PixelFormat() == ie24RGB)
-        std::memcpy(view.Bitmap.bits(), source.bits(), source.byteCount());
-      else
-        view.Bitmap = source.copy();
-      state.ResumeTiming();
-    }
-    op(proc);
-    benchmark::DoNotOptimize(view.Bitmap.bits());
-  }
-  state.counters["MP/s"] =
-      benchmark::Counter(static_cast<double>(kWidth) * kHeight * static_cast<double>(state.iterations()) / 1e6,
-                         benchmark::Counter::kIsRate);
+  bench::runOn(state, view.Bitmap, bench::photo(), fresh, [&] { op(proc); });
 }
 
 void BM_ConvertToGray(benchmark::State& s) { runOperation(s, ConvertToGray, false); }

@@ -2,90 +2,43 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
+#include "BenchSupport.h"
 #include "imaging/IEBitmap.h"
 #include "imaging/ImageProc.h"
 #include "imaging/ops/Geometry.h"
 
 using namespace pictaro;
+using namespace pictaro::bench;
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
-
-const TIEBitmap& picture() {
-  static const TIEBitmap b = [] {
-    TIEBitmap p(kWidth, kHeight, ie24RGB);
-    for (int y = 0; y < kHeight; ++y) {
-      std::uint8_t* row = p.Scanline(y);
-      for (int x = 0; x < kWidth; ++x) {
-        row[3 * x] = static_cast<std::uint8_t>(x * 7 + y);
-        row[3 * x + 1] = static_cast<std::uint8_t>(y * 3 - x);
-        row[3 * x + 2] = static_cast<std::uint8_t>((x ^ y) * 5);
-      }
-    }
-    return p;
-  }();
-  return b;
-}
-
-void setRate(benchmark::State& state) {
-  state.counters["MP/s"] =
-      benchmark::Counter(static_cast<double>(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
-}
-
-// Quarter and half turns and mirrors keep their input valid: the same bitmap is worked on again.
-void repeated(benchmark::State& state, auto&& op) {
-  TIEBitmap b = picture().copy();
-  for (auto _ : state) {
-    op(b);
-    benchmark::DoNotOptimize(b.bits());
-  }
-  setRate(state);
-}
-
-// Operations that change the size start from a fresh copy each time (not timed).
-void fromCopy(benchmark::State& state, auto&& op) {
-  const TIEBitmap& source = picture();
-  TIEBitmap b;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (b.Width() != kWidth || b.Height() != kHeight || b.PixelFormat() != ie24RGB)
-      b.allocate(kWidth, kHeight, ie24RGB);
-    std::memcpy(b.bits(), source.bits(), source.byteCount());
-    state.ResumeTiming();
-    op(b);
-    benchmark::DoNotOptimize(b.bits());
-  }
-  setRate(state);
-}
-
 const TRGB kGray{160, 160, 160};
 
+// Quarter and half turns and mirrors keep their input valid, so they work on their own result
+// again; operations that change the size start from a fresh copy each time.
 void BM_Rotate90(benchmark::State& state) {
-  repeated(state, [](TIEBitmap& b) { IERotate(b, 90, true, ierBilinear, kGray); });
+  inPlace(state, [](TIEBitmap& b) { IERotate(b, 90, true, ierBilinear, kGray); });
 }
 void BM_Rotate180(benchmark::State& state) {
-  repeated(state, [](TIEBitmap& b) { IERotate(b, 180, true, ierBilinear, kGray); });
+  inPlace(state, [](TIEBitmap& b) { IERotate(b, 180, true, ierBilinear, kGray); });
 }
 void BM_Rotate30Shear(benchmark::State& state) {
-  fromCopy(state, [](TIEBitmap& b) { IERotate(b, 30, true, ierFast, kGray); });
+  onFreshCopy(state, [](TIEBitmap& b) { IERotate(b, 30, true, ierFast, kGray); });
 }
 void BM_Rotate30Bilinear(benchmark::State& state) {
-  fromCopy(state, [](TIEBitmap& b) { IERotate(b, 30, true, ierBilinear, kGray); });
+  onFreshCopy(state, [](TIEBitmap& b) { IERotate(b, 30, true, ierBilinear, kGray); });
 }
 void BM_Rotate30Bicubic(benchmark::State& state) {
-  fromCopy(state, [](TIEBitmap& b) { IERotate(b, 30, true, ierBicubic, kGray); });
+  onFreshCopy(state, [](TIEBitmap& b) { IERotate(b, 30, true, ierBicubic, kGray); });
 }
 void BM_Rotate30Nearest(benchmark::State& state) {
-  fromCopy(state, [](TIEBitmap& b) { IERotate(b, 30, false, ierFast, kGray); });
+  onFreshCopy(state, [](TIEBitmap& b) { IERotate(b, 30, false, ierFast, kGray); });
 }
 void BM_FlipHorizontal(benchmark::State& state) {
-  repeated(state, [](TIEBitmap& b) { IEFlip(b, fdHorizontal); });
+  inPlace(state, [](TIEBitmap& b) { IEFlip(b, fdHorizontal); });
 }
 void BM_FlipVertical(benchmark::State& state) {
-  repeated(state, [](TIEBitmap& b) { IEFlip(b, fdVertical); });
+  inPlace(state, [](TIEBitmap& b) { IEFlip(b, fdVertical); });
 }
 // Cropping to an ellipse inscribed in the whole picture, through the processing object (without
 // undo, which would only add a copy).
@@ -96,14 +49,14 @@ void BM_CropSelEllipse(benchmark::State& state) {
   proc.AutoUndo = false;
   for (auto _ : state) {
     state.PauseTiming();
-    view.Bitmap = picture().copy();
+    view.Bitmap = photo().copy();
     view.DeSelect();
-    view.SelectEllipse(0, 0, kWidth, kHeight);
+    view.SelectEllipse(0, 0, kPhotoWidth, kPhotoHeight);
     state.ResumeTiming();
     CropSel(proc);
     benchmark::DoNotOptimize(view.Bitmap.bits());
   }
-  setRate(state);
+  setMegapixelRate(state, photo());
 }
 
 }  // namespace
