@@ -1,18 +1,7 @@
 #!/bin/sh
 # pictaro-cli's colour-adjustment and frequency-domain operations: each runs, bad arguments are
 # refused, and the bytes written are those the engine computes.
-set -u
-CLI=$1
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-expect() {  # expect CODE ARGS...
-  want=$1; shift
-  "$CLI" "$@" >"$T/out" 2>"$T/err"; got=$?
-  [ "$got" = "$want" ] || fail "pictaro-cli $* exited $got, expected $want: $(cat "$T/err")"
-}
-# The pixel bytes of a binary PPM written by pictaro-cli, as decimal numbers on one line.
-pixels() { tail -c +$(($(head -3 "$1" | wc -c) + 1)) "$1" | od -An -v -tu1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+. "$(dirname "$0")/common.sh"
 
 printf 'P3\n3 2\n255\n250 100 10  0 255 0  0 0 255\n128 128 128  200 100 50  9 9 9\n' > "$T/in.ppm"
 

@@ -1,18 +1,7 @@
 #!/bin/sh
 # pictaro-cli's filter and effect operations: each runs, bad arguments are refused, and the
 # bytes written are those the engine computes.
-set -u
-CLI=$1
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-expect() {  # expect CODE ARGS...
-  want=$1; shift
-  "$CLI" "$@" >"$T/out" 2>"$T/err"; got=$?
-  [ "$got" = "$want" ] || fail "pictaro-cli $* exited $got, expected $want: $(cat "$T/err")"
-}
-# The pixel bytes of a binary PPM written by pictaro-cli, as decimal numbers on one line.
-pixels() { tail -c +$(($(head -3 "$1" | wc -c) + 1)) "$1" | od -An -v -tu1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+. "$(dirname "$0")/common.sh"
 repeat() { i=0; out=""; while [ $i -lt "$1" ]; do out="$out $2"; i=$((i + 1)); done; echo "${out# }"; }
 
 # 3 x 3 gray 50 with 100 in the middle; 5 x 5 black with one white pixel in the middle.
