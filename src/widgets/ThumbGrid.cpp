@@ -181,8 +181,7 @@ void TThumbGrid::evictThumbnails() {
   if (static_cast<int>(m_loadedOrder.size()) <= limit) return;
   const QRect screen = viewport()->rect();
   // Every id is looked at once at most: what is on screen goes back to the end.
-  for (std::size_t tries = m_loadedOrder.size(); tries > 0 && static_cast<int>(m_loadedOrder.size()) > limit;
-       --tries) {
+  for (std::size_t tries = m_loadedOrder.size(); tries > 0 && static_cast<int>(m_loadedOrder.size()) > limit; --tries) {
     const quint64 id = m_loadedOrder.front();
     m_loadedOrder.pop_front();
     const int index = indexOfId(id);
@@ -444,13 +443,15 @@ void TThumbGrid::paintEvent(QPaintEvent* /*event*/) {
       if (!item.failed && item.thumbnailBox != box) wanted.push_back(i);
     }
   }
-  // The loader serves the newest request first: ask from the last cell on screen to the first,
-  // so the top-left thumbnails come first.
-  for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) {
-    Item& item = m_items[*it];
-    m_loader->request(item.id, item.path, box, item.forceDecode);
+  // Top-left first: that is where the eye starts.
+  std::vector<TThumbnailLoader::Request> requests;
+  requests.reserve(wanted.size());
+  for (const int i : wanted) {
+    Item& item = m_items[i];
+    requests.push_back({item.id, item.path, box, item.forceDecode});
     item.forceDecode = false;
   }
+  if (!requests.empty()) m_loader->request(requests);
 }
 
 void TThumbGrid::resizeEvent(QResizeEvent* event) {

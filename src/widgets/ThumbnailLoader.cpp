@@ -227,22 +227,30 @@ TThumbnailLoader::~TThumbnailLoader() {
 }
 
 void TThumbnailLoader::request(quint64 id, const QString& path, QSize box, bool forceDecode) {
+  request(std::vector<Request>{Request{id, path, box, forceDecode}});
+}
+
+void TThumbnailLoader::request(const std::vector<Request>& requests) {
   {
     std::lock_guard lock(m_mutex);
-    if (const auto it = m_queued.find(id); it != m_queued.end()) {
-      Job& job = *it->second;
-      job.path = path;
-      job.box = box;
-      job.forceDecode = job.forceDecode || forceDecode;
-      job.adjustOrientation = m_adjustOrientation;
-      m_queue.splice(m_queue.begin(), m_queue, it->second);
-      return;
+    // Pushed to the front from the least wanted on, so the most wanted ends up first.
+    for (auto r = requests.rbegin(); r != requests.rend(); ++r) {
+      if (const auto it = m_queued.find(r->id); it != m_queued.end()) {
+        Job& job = *it->second;
+        job.path = r->path;
+        job.box = r->box;
+        job.forceDecode = job.forceDecode || r->forceDecode;
+        job.adjustOrientation = m_adjustOrientation;
+        m_queue.splice(m_queue.begin(), m_queue, it->second);
+        continue;
+      }
+      if (const auto it = m_running.find(r->id); it != m_running.end() && it->second == r->box && !r->forceDecode)
+        continue;
+      m_queue.push_front(Job{r->id, r->path, r->box, r->forceDecode, m_adjustOrientation, m_generation});
+      m_queued[r->id] = m_queue.begin();
     }
-    if (const auto it = m_running.find(id); it != m_running.end() && it->second == box && !forceDecode) return;
-    m_queue.push_front(Job{id, path, box, forceDecode, m_adjustOrientation, m_generation});
-    m_queued[id] = m_queue.begin();
   }
-  m_wake.notify_one();
+  m_wake.notify_all();
 }
 
 void TThumbnailLoader::cancel(quint64 id) {

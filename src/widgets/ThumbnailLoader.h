@@ -75,6 +75,14 @@ class TThumbnailLoader : public QObject {
   // nothing. `forceDecode` skips the cached entry (the file
   // was just rewritten, possibly within the same second) and refreshes it.
   void request(quint64 id, const QString& path, QSize box, bool forceDecode = false);
+  struct Request {
+    quint64 id = 0;
+    QString path;
+    QSize box;
+    bool forceDecode = false;
+  };
+  // Several requests at once, the most wanted first: they reach the workers in this order.
+  void request(const std::vector<Request>& requests);
   void cancel(quint64 id);
   // Drops every waiting request; results of decodes already running are discarded.
   void cancelAll();
