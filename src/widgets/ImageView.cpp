@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -90,7 +91,7 @@ void TImageView::Clear() {
 
 // ---- zoom and geometry -----------------------------------------------------------------------
 
-TViewGeometry TImageView::geometry() const {
+TViewGeometry TImageView::viewGeometry() const {
   TViewGeometry g;
   g.imageWidth = m_bitmap.empty() ? 0 : m_bitmap.Width();
   g.imageHeight = m_bitmap.empty() ? 0 : m_bitmap.Height();
@@ -102,11 +103,11 @@ TViewGeometry TImageView::geometry() const {
   return g;
 }
 
-int TImageView::XBmp2Scr(int imageX) const { return static_cast<int>(std::floor(geometry().imageToViewX(imageX))); }
-int TImageView::YBmp2Scr(int imageY) const { return static_cast<int>(std::floor(geometry().imageToViewY(imageY))); }
+int TImageView::XBmp2Scr(int imageX) const { return static_cast<int>(std::floor(viewGeometry().imageToViewX(imageX))); }
+int TImageView::YBmp2Scr(int imageY) const { return static_cast<int>(std::floor(viewGeometry().imageToViewY(imageY))); }
 
 void TImageView::updateScrollBars() {
-  const TViewGeometry g = geometry();
+  const TViewGeometry g = viewGeometry();
   horizontalScrollBar()->setRange(0, g.maxScrollX());
   horizontalScrollBar()->setPageStep(std::max(1, g.viewportWidth));
   verticalScrollBar()->setRange(0, g.maxScrollY());
@@ -115,7 +116,7 @@ void TImageView::updateScrollBars() {
 
 void TImageView::SetZoom(double zoomPercent) {
   if (!(zoomPercent > 0) || !std::isfinite(zoomPercent)) return;
-  const TViewGeometry g = geometry();
+  const TViewGeometry g = viewGeometry();
   const int cx = g.viewportWidth / 2, cy = g.viewportHeight / 2;
   setZoomKeeping(zoomPercent, g.viewToImageX(cx), g.viewToImageY(cy), cx, cy);
 }
@@ -124,7 +125,7 @@ void TImageView::setZoomKeeping(double zoom, double imageX, double imageY, int v
   m_zoom = zoom;
   m_reduced = QImage();
   updateScrollBars();
-  const TViewGeometry g = geometry();  // the scroll bars may have changed the viewport
+  const TViewGeometry g = viewGeometry();  // the scroll bars may have changed the viewport
   horizontalScrollBar()->setValue(g.scrollXFor(imageX, viewX));
   verticalScrollBar()->setValue(g.scrollYFor(imageY, viewY));
   viewport()->update();
@@ -199,7 +200,7 @@ QRectF TImageView::regionRect(const TViewGeometry& g, const TSelectionRegion& r)
 }
 
 QRect TImageView::selectionViewRect() const {
-  const TViewGeometry g = geometry();
+  const TViewGeometry g = viewGeometry();
   QRectF all;
   for (const auto& r : m_selection.regions()) all |= regionRect(g, r);
   return all.toAlignedRect().adjusted(-kHandleRadius - 2, -kHandleRadius - 2, kHandleRadius + 2, kHandleRadius + 2);
@@ -217,7 +218,7 @@ void TImageView::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
   p.fillRect(event->rect(), BackgroundColor());
   if (m_image.isNull()) return;
-  const TViewGeometry g = geometry();
+  const TViewGeometry g = viewGeometry();
   const QRect content(g.originX(), g.originY(), g.contentWidth(), g.contentHeight());
   const QRect visible = content & event->rect();
   if (visible.isEmpty()) return;
@@ -310,7 +311,7 @@ void TImageView::paintSelection(QPainter& p, const TViewGeometry& g) {
 int TImageView::handleAt(QPoint pos) const {
   const auto& regions = m_selection.regions();
   if (regions.empty()) return seNone;
-  const QRectF rect = regionRect(geometry(), regions.back());
+  const QRectF rect = regionRect(viewGeometry(), regions.back());
   const auto near = [](double a, double b) { return std::abs(a - b) <= kHandleRadius; };
   int edges = seNone;
   const bool inX = pos.x() >= rect.left() - kHandleRadius && pos.x() <= rect.right() + kHandleRadius;
@@ -325,7 +326,7 @@ int TImageView::handleAt(QPoint pos) const {
 }
 
 int TImageView::regionAt(QPoint pos) const {
-  const TViewGeometry g = geometry();
+  const TViewGeometry g = viewGeometry();
   const int x = g.viewPixelToImageX(pos.x()), y = g.viewPixelToImageY(pos.y());
   if (!m_selection.mask().GetPixel(x, y)) return -1;
   const auto& regions = m_selection.regions();
@@ -343,7 +344,7 @@ void TImageView::mousePressEvent(QMouseEvent* event) {
   m_dragButton = event->button();
   m_pressModifiers = event->modifiers();
   m_drag = Drag::Pending;
-  const TViewGeometry g = geometry();
+  const TViewGeometry g = viewGeometry();
   m_anchorX = g.viewToImageX(pos.x() + 0.5);
   m_anchorY = g.viewToImageY(pos.y() + 0.5);
   if (event->button() != Qt::LeftButton || m_selectionMode == smNone || !Selected()) return;
@@ -416,7 +417,7 @@ void TImageView::autoScroll(QPoint pos) {
 }
 
 void TImageView::dragTo(QPoint pos, Qt::KeyboardModifiers modifiers) {
-  const TViewGeometry g = geometry();
+  const TViewGeometry g = viewGeometry();
   const double x = g.viewToImageX(pos.x() + 0.5), y = g.viewToImageY(pos.y() + 0.5);
   const bool keepAspect = modifiers & Qt::AltModifier;
   const bool circle = m_selectionMode == smCircle;
@@ -452,22 +453,30 @@ void TImageView::setDraft(const TSelectionRegion& region) {
   selectionEdited();
 }
 
+void TImageView::mouseZoom(bool in, QPoint pos) {
+  const TViewGeometry g = viewGeometry();
+  setZoomKeeping(in ? m_zoom * kViewZoomStep : m_zoom / kViewZoomStep, g.viewToImageX(pos.x() + 0.5),
+                 g.viewToImageY(pos.y() + 0.5), pos.x(), pos.y());
+  if (in)
+    emit ZoomIn(m_zoom);
+  else
+    emit ZoomOut(m_zoom);
+}
+
+void TImageView::wheelEvent(QWheelEvent* event) {
+  if (!m_mouseZoom || !(event->modifiers() & Qt::ControlModifier) || event->angleDelta().y() == 0)
+    return QAbstractScrollArea::wheelEvent(event);
+  mouseZoom(event->angleDelta().y() > 0, event->position().toPoint());
+  event->accept();
+}
+
 void TImageView::mouseReleaseEvent(QMouseEvent* event) {
   const Drag drag = m_drag;
   m_drag = Drag::None;
   if (drag != Drag::Pending || event->button() != m_dragButton) return;
   const QPoint pos = event->position().toPoint();
-  if (m_mouseZoom && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
-    const TViewGeometry g = geometry();
-    const bool in = event->button() == Qt::LeftButton;
-    setZoomKeeping(in ? m_zoom * kViewZoomStep : m_zoom / kViewZoomStep, g.viewToImageX(pos.x() + 0.5),
-                   g.viewToImageY(pos.y() + 0.5), pos.x(), pos.y());
-    if (in)
-      emit ZoomIn(m_zoom);
-    else
-      emit ZoomOut(m_zoom);
-    return;
-  }
+  if (m_mouseZoom && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+    return mouseZoom(event->button() == Qt::LeftButton, pos);
   // A plain click beside the selection drops it, as one expects of a drawing tool.
   if (event->button() == Qt::LeftButton && m_selectionMode != smNone && Selected() &&
       !(event->modifiers() & Qt::ShiftModifier) && regionAt(pos) < 0)

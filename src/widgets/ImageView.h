@@ -61,14 +61,15 @@ class TImageView : public QAbstractScrollArea, public IEAttachedView {
   void Fit();
 
   // View (viewport) pixel to image pixel; values outside the image come as they are.
-  int XScr2Bmp(int viewX) const { return geometry().viewPixelToImageX(viewX); }
-  int YScr2Bmp(int viewY) const { return geometry().viewPixelToImageY(viewY); }
+  int XScr2Bmp(int viewX) const { return viewGeometry().viewPixelToImageX(viewX); }
+  int YScr2Bmp(int viewY) const { return viewGeometry().viewPixelToImageY(viewY); }
   int XBmp2Scr(int imageX) const;
   int YBmp2Scr(int imageY) const;
   // The current zoom, viewport and scroll position.
-  TViewGeometry geometry() const;
+  TViewGeometry viewGeometry() const;
 
-  // Left click zooms in, right click out (signals ZoomIn / ZoomOut with the new zoom).
+  // Left click zooms in, right click out, and so does the wheel with Ctrl held (signals ZoomIn /
+  // ZoomOut with the new zoom); the wheel alone scrolls.
   void SetMouseZoom(bool on) { m_mouseZoom = on; }
   bool MouseZoom() const { return m_mouseZoom; }
   // With no selection mode, dragging with the left button scrolls when this is on.
@@ -108,6 +109,7 @@ class TImageView : public QAbstractScrollArea, public IEAttachedView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -117,6 +119,7 @@ class TImageView : public QAbstractScrollArea, public IEAttachedView {
   void imageReplaced();
   void updateScrollBars();
   void setZoomKeeping(double zoom, double imageX, double imageY, int viewX, int viewY);
+  void mouseZoom(bool in, QPoint viewPos);
   void selectionEdited();
   void updateAnimation();
   QRectF regionRect(const TViewGeometry& g, const TSelectionRegion& r) const;

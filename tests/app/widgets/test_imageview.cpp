@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "imaging/ImageProc.h"
@@ -266,9 +267,31 @@ TEST(ImageViewZoom, MouseClicksZoomAroundThePointerAndReportTheNewZoom) {
   ASSERT_EQ(out.count(), 1);
   EXPECT_NEAR(out.at(0).at(0).toDouble(), 100.0, 1e-9);
 
+  // Ctrl and the wheel zoom the same way; the wheel alone does not zoom.
+  QWheelEvent up(QPointF(at), f.vp()->mapToGlobal(QPointF(at)), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(f.vp(), &up);
+  ASSERT_EQ(in.count(), 2);
+  QWheelEvent plain(QPointF(at), f.vp()->mapToGlobal(QPointF(at)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(f.vp(), &plain);
+  EXPECT_EQ(out.count(), 1);
+
   f.view.SetMouseZoom(false);
   f.click(at, Qt::LeftButton);
-  EXPECT_EQ(in.count(), 1);
+  EXPECT_EQ(in.count(), 2);
+}
+
+TEST(ImageViewZoom, DraggingScrollsWhenNothingIsSelectedByTheMouse) {
+  ViewFixture f(100, 80, 50, 40);
+  f.view.SetMouseScroll(true);
+  f.view.SetZoom(200);
+  f.view.horizontalScrollBar()->setValue(50);
+  f.view.verticalScrollBar()->setValue(50);
+  f.drag({30, 30}, {20, 35});
+  EXPECT_EQ(f.view.horizontalScrollBar()->value(), 60);
+  EXPECT_EQ(f.view.verticalScrollBar()->value(), 45);
+  EXPECT_FALSE(f.view.Selected());
 }
 
 // ---- coordinates -------------------------------------------------------------------------------
@@ -398,6 +421,7 @@ TEST(ImageViewPaint, EnlargedPixelsAndDimmedOutside) {
   shot = f.vp()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shot.pixel(20, 20), expectedPixel(10, 10)) << "inside stays as it is";
   EXPECT_LT(qGreen(shot.pixel(2, 34)), qGreen(expectedPixel(1, 17))) << "outside is darker";
+  EXPECT_LT(qGreen(shot.pixel(2, 20)), qGreen(expectedPixel(1, 10))) << "beside it on the same rows too";
 }
 
 TEST(ImageViewPaint, ReducedImageIsFiltered) {
