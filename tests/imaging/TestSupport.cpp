@@ -184,4 +184,32 @@ void expectOnlyReadErrors(Reader read, const std::vector<std::uint8_t>& good, un
   }
 }
 
+std::ostream& operator<<(std::ostream& os, const RGB& c) {
+  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+RGB pixel(const TIEBitmap& b, int x, int y) {
+  const std::uint8_t* p = b.Scanline(y) + 3 * x;
+  return {p[2], p[1], p[0]};
+}
+
+void setPixel(TIEBitmap& b, int x, int y, RGB c) {
+  std::uint8_t* p = b.Scanline(y) + 3 * x;
+  p[0] = static_cast<std::uint8_t>(c.b), p[1] = static_cast<std::uint8_t>(c.g), p[2] = static_cast<std::uint8_t>(c.r);
+}
+
+TIEBitmap uniform(int w, int h, RGB c) {
+  TIEBitmap b(w, h, ie24RGB);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) setPixel(b, x, y, c);
+  return b;
+}
+
+TIEBitmap rowOf(const std::vector<RGB>& colours) {
+  TIEBitmap b(static_cast<int>(colours.size()), 2, ie24RGB);
+  for (int y = 0; y < 2; ++y)
+    for (std::size_t x = 0; x < colours.size(); ++x) setPixel(b, static_cast<int>(x), y, colours[x]);
+  return b;
+}
+
 }  // namespace pictaro::test

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "imaging/FormatRegistry.h"
 #include "imaging/IEBitmap.h"
 #include "imaging/IOParams.h"
+#include "imaging/ImageProc.h"
 
 namespace pictaro::test {
 
@@ -82,5 +84,30 @@ void expectEveryPrefixFails(Reader read, const std::vector<std::uint8_t>& good, 
 // Every truncation of `good`, and `mutations` copies with three random bytes overwritten: the
 // reader may decode them or raise IEReadError, but nothing else (no other exception, no crash).
 void expectOnlyReadErrors(Reader read, const std::vector<std::uint8_t>& good, unsigned seed, int mutations);
+
+// A colour in reading order, as int, so that expectations read naturally and print legibly.
+struct RGB {
+  int r, g, b;
+  friend bool operator==(const RGB&, const RGB&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const RGB& c);
+
+// Pixels of ie24RGB bitmaps (stored B, G, R).
+RGB pixel(const TIEBitmap& b, int x, int y);
+void setPixel(TIEBitmap& b, int x, int y, RGB c);
+// An ie24RGB bitmap of one colour.
+TIEBitmap uniform(int w, int h, RGB c);
+// One row holding the colours, doubled so that the image is large enough to record undo.
+TIEBitmap rowOf(const std::vector<RGB>& colours);
+
+// An image in a view with a processing object attached, as an operation finds them.
+struct ProcFixture {
+  TIEBitmapView view;
+  TImageProc proc;
+  explicit ProcFixture(TIEBitmap image) {
+    view.Bitmap = std::move(image);
+    proc.AttachedView = &view;
+  }
+};
 
 }  // namespace pictaro::test

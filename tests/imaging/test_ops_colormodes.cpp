@@ -14,51 +14,14 @@
 #include "imaging/ops/RedEye.h"
 
 using namespace pictaro;
+using test::pixel;
+using test::ProcFixture;
+using test::RGB;
+using test::rowOf;
+using test::setPixel;
+using test::uniform;
 
 namespace {
-
-struct RGB {
-  int r, g, b;
-  friend bool operator==(const RGB&, const RGB&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const RGB& c) {
-  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-RGB pixel(const TIEBitmap& b, int x, int y) {
-  const std::uint8_t* p = b.Scanline(y) + 3 * x;
-  return {p[2], p[1], p[0]};
-}
-
-void setPixel(TIEBitmap& b, int x, int y, RGB c) {
-  std::uint8_t* p = b.Scanline(y) + 3 * x;
-  p[0] = static_cast<std::uint8_t>(c.b), p[1] = static_cast<std::uint8_t>(c.g), p[2] = static_cast<std::uint8_t>(c.r);
-}
-
-TIEBitmap uniform(int w, int h, RGB c) {
-  TIEBitmap b(w, h, ie24RGB);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) setPixel(b, x, y, c);
-  return b;
-}
-
-// One row holding the colours, doubled so that the image is large enough to record undo.
-TIEBitmap rowOf(const std::vector<RGB>& colours) {
-  TIEBitmap b(static_cast<int>(colours.size()), 2, ie24RGB);
-  for (int y = 0; y < 2; ++y)
-    for (std::size_t x = 0; x < colours.size(); ++x) setPixel(b, static_cast<int>(x), y, colours[x]);
-  return b;
-}
-
-struct Fixture {
-  TIEBitmapView view;
-  TImageProc proc;
-  explicit Fixture(TIEBitmap image) {
-    view.Bitmap = std::move(image);
-    proc.AttachedView = &view;
-  }
-};
 
 // Rows of a 1-bit image as '1' (white) and '0'.
 std::vector<std::string> bitRows(const TIEBitmap& b) {
@@ -83,7 +46,7 @@ TEST(ConvertToGray, GrayValuesAndSelection) {
                {{100, 150, 200}, 143}, {{255, 255, 255}, 255}, {{254, 255, 255}, 254}};
   std::vector<RGB> colours;
   for (const auto& c : cases) colours.push_back(c.in);
-  Fixture f(rowOf(colours));
+  ProcFixture f(rowOf(colours));
   ConvertToGray(f.proc);
   ASSERT_EQ(f.view.Bitmap.PixelFormat(), ie24RGB);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -94,7 +57,7 @@ TEST(ConvertToGray, GrayValuesAndSelection) {
   EXPECT_EQ(f.view.UpdateCount, 1);
 
   // A rectangle: only it turns gray, the image stays 24-bit.
-  Fixture g(test::makeTestImage(13, 11));
+  ProcFixture g(test::makeTestImage(13, 11));
   const TIEBitmap before = g.view.Bitmap.copy();
   g.view.SelectRect(2, 3, 9, 7);
   ConvertToGray(g.proc);
@@ -113,7 +76,7 @@ TEST(ConvertToGray, GrayValuesAndSelection) {
 TEST(ConvertTo24Bit, OnlyOneBitImagesChange) {
   for (TIEPixelFormat format : {ie24RGB, ie8g, ie8p}) {
     SCOPED_TRACE(IEPixelFormatName(format));
-    Fixture f(test::makeTestImage(7, 5, format));
+    ProcFixture f(test::makeTestImage(7, 5, format));
     const TIEBitmap before = f.view.Bitmap.copy();
     int events = 0;
     f.proc.OnProgress = [&](TImageProc&, int) { ++events; };
@@ -127,7 +90,7 @@ TEST(ConvertTo24Bit, OnlyOneBitImagesChange) {
   TIEBitmap bw(9, 3, ie1g);
   bw.setBit(0, 0, true);
   bw.setBit(8, 2, true);
-  Fixture f(bw.copy());
+  ProcFixture f(bw.copy());
   ConvertTo24Bit(f.proc);
   ASSERT_EQ(f.view.Bitmap.PixelFormat(), ie24RGB);
   for (int y = 0; y < 3; ++y)
@@ -150,7 +113,7 @@ TEST(ConvertToBWThreshold, ThresholdsAndCaption) {
   } cases[] = {{0, "11111"}, {255, "10000"}, {130, "11100"}, {143, "11100"}, {144, "11000"}, {-5, "11111"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "threshold " << c.threshold);
-    Fixture f(rowOf(colours));
+    ProcFixture f(rowOf(colours));
     f.view.SelectRect(0, 0, 1, 1);  // whole-image operation: the selection plays no part
     ConvertToBWThreshold(f.proc, c.threshold);
     ASSERT_EQ(f.view.Bitmap.PixelFormat(), ie1g);
@@ -159,7 +122,7 @@ TEST(ConvertToBWThreshold, ThresholdsAndCaption) {
     EXPECT_EQ(f.view.UpdateCount, 1);
   }
   // Other formats go through 24-bit first.
-  Fixture g(test::makeTestImage(7, 5, ie8g));
+  ProcFixture g(test::makeTestImage(7, 5, ie8g));
   const TIEBitmap gray = g.view.Bitmap.copy();
   ConvertToBWThreshold(g.proc, 100);
   for (int y = 0; y < 5; ++y)
@@ -179,7 +142,7 @@ TEST(ConvertToBWOrdered, DitherBlocks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.colour);
     // 19 x 13: blocks cut off at the right and bottom edges.
-    Fixture f(uniform(19, 13, c.colour));
+    ProcFixture f(uniform(19, 13, c.colour));
     ConvertToBWOrdered(f.proc);
     ASSERT_EQ(f.view.Bitmap.PixelFormat(), ie1g);
     for (int y = 0; y < 13; ++y)
@@ -187,7 +150,7 @@ TEST(ConvertToBWOrdered, DitherBlocks) {
     EXPECT_EQ(f.proc.UndoCaption(0), "ConvertToBWOrdered");
   }
   // Half of each block for mid gray, with (0, 0) white and (1, 0) black; two black pixels for 250.
-  Fixture mid(uniform(8, 8, {128, 128, 128}));
+  ProcFixture mid(uniform(8, 8, {128, 128, 128}));
   ConvertToBWOrdered(mid.proc);
   int white = 0;
   for (const std::string& row : bitRows(mid.view.Bitmap))
@@ -195,7 +158,7 @@ TEST(ConvertToBWOrdered, DitherBlocks) {
   EXPECT_EQ(white, 32);
   EXPECT_TRUE(mid.view.Bitmap.getBit(0, 0));
   EXPECT_FALSE(mid.view.Bitmap.getBit(1, 0));
-  Fixture light(uniform(8, 8, {250, 250, 250}));
+  ProcFixture light(uniform(8, 8, {250, 250, 250}));
   ConvertToBWOrdered(light.proc);
   std::vector<std::pair<int, int>> black;
   for (int y = 0; y < 8; ++y)
@@ -206,7 +169,7 @@ TEST(ConvertToBWOrdered, DitherBlocks) {
 
 TEST(ConvertToBW_FloydSteinberg, SerpentineErrorDiffusion) {
   // Mid gray: white first (floor(128.5) = 128), then black.
-  Fixture mid(uniform(7, 4, {128, 128, 128}));
+  ProcFixture mid(uniform(7, 4, {128, 128, 128}));
   ConvertToBW_FloydSteinberg(mid.proc);
   ASSERT_EQ(mid.view.Bitmap.PixelFormat(), ie1g);
   EXPECT_TRUE(mid.view.Bitmap.getBit(0, 0));
@@ -215,13 +178,13 @@ TEST(ConvertToBW_FloydSteinberg, SerpentineErrorDiffusion) {
 
   // Gray 100 shows the scan direction: the second row runs right to left (left to right it
   // would be 0101010).
-  Fixture dark(uniform(7, 4, {100, 100, 100}));
+  ProcFixture dark(uniform(7, 4, {100, 100, 100}));
   ConvertToBW_FloydSteinberg(dark.proc);
   EXPECT_EQ(bitRows(dark.view.Bitmap), (std::vector<std::string>{"0100100", "1001001", "0101010", "1010010"}));
 
   for (RGB c : {RGB{0, 0, 0}, RGB{255, 255, 255}}) {
     SCOPED_TRACE(testing::Message() << c);
-    Fixture f(uniform(17, 9, c));
+    ProcFixture f(uniform(17, 9, c));
     ConvertToBW_FloydSteinberg(f.proc);
     for (const std::string& row : bitRows(f.view.Bitmap)) EXPECT_EQ(row, std::string(17, c.r ? '1' : '0'));
   }
@@ -229,7 +192,7 @@ TEST(ConvertToBW_FloydSteinberg, SerpentineErrorDiffusion) {
   // The share of white follows the gray level.
   for (int level : {32, 64, 192}) {
     SCOPED_TRACE(testing::Message() << "gray " << level);
-    Fixture f(uniform(64, 64, {level, level, level}));
+    ProcFixture f(uniform(64, 64, {level, level, level}));
     ConvertToBW_FloydSteinberg(f.proc);
     int white = 0;
     for (const std::string& row : bitRows(f.view.Bitmap))
@@ -239,7 +202,7 @@ TEST(ConvertToBW_FloydSteinberg, SerpentineErrorDiffusion) {
 }
 
 TEST(BlackAndWhite, SelectionIgnoredAlphaKept) {
-  Fixture f(test::makeTestImage(11, 6));
+  ProcFixture f(test::makeTestImage(11, 6));
   f.view.Bitmap.AlphaChannel().Scanline(2)[3] = 9;
   f.view.SelectEllipse(0, 0, 4, 4);
   ConvertToBWOrdered(f.proc);
@@ -259,7 +222,7 @@ TEST(Negative, EveryFormat) {
   for (TIEPixelFormat format : direct) {
     SCOPED_TRACE(IEPixelFormatName(format));
     const TIEBitmap original = test::noiseImage(format, 13, 5, false);
-    Fixture f(original.copy());
+    ProcFixture f(original.copy());
     Negative(f.proc);
     const TIEBitmap& b = f.view.Bitmap;
     ASSERT_EQ(b.PixelFormat(), format);
@@ -282,7 +245,7 @@ TEST(Negative, EveryFormat) {
   }
 
   TIEBitmap pal = test::noiseImage(ie8p, 7, 3, false);
-  Fixture p(pal.copy());
+  ProcFixture p(pal.copy());
   Negative(p.proc);
   ASSERT_EQ(p.view.Bitmap.PixelFormat(), ie8p);
   EXPECT_EQ(std::memcmp(p.view.Bitmap.Scanline(2), pal.Scanline(2), 7), 0);  // indices stay
@@ -296,7 +259,7 @@ TEST(Negative, EveryFormat) {
   TIEBitmap f32(5, 2, ie32f);
   const float values[] = {0.0f, 1.0f, 0.25f, 0.75f, 0.1f};
   for (int x = 0; x < 5; ++x) std::memcpy(f32.Scanline(1) + 4 * x, &values[x], 4);
-  Fixture g(std::move(f32));
+  ProcFixture g(std::move(f32));
   Negative(g.proc);
   for (int x = 0; x < 5; ++x) {
     float v;
@@ -309,7 +272,7 @@ TEST(Negative, EveryFormat) {
     SCOPED_TRACE(IEPixelFormatName(format));
     TIEBitmap image = rowOf({{255, 0, 0}, {0, 0, 0}, {40, 200, 90}});
     IEConvertPixelFormat(image, format);
-    Fixture c(std::move(image));
+    ProcFixture c(std::move(image));
     Negative(c.proc);
     ASSERT_EQ(c.view.Bitmap.PixelFormat(), format);
     TIEBitmap back = c.view.Bitmap.copy();
@@ -320,7 +283,7 @@ TEST(Negative, EveryFormat) {
 
 TEST(Negative, OneBitCircleStaysOneBit) {
   const TIEBitmap original = test::noiseImage(ie1g, 21, 17, false);
-  Fixture f(original.copy());
+  ProcFixture f(original.copy());
   f.view.SelectEllipse(3, 2, 17, 16);
   Negative(f.proc);
   ASSERT_EQ(f.view.Bitmap.PixelFormat(), ie1g);
@@ -337,7 +300,7 @@ TEST(Negative, PaletteImageWithASelectionInvertsOnlyTheSelection) {
   pal.Palette()[1] = TRGB{200, 100, 50};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 6; ++x) pal.Scanline(y)[x] = static_cast<std::uint8_t>(x % 2);
-  Fixture f(std::move(pal));
+  ProcFixture f(std::move(pal));
   f.view.SelectRect(0, 0, 3, 3);
   Negative(f.proc);
   ASSERT_EQ(f.view.Bitmap.PixelFormat(), ie24RGB);
@@ -352,7 +315,7 @@ TEST(Negative, PaletteImageWithASelectionInvertsOnlyTheSelection) {
 // ---- Channels ------------------------------------------------------------------------------
 
 TEST(GetRGBChannelAll, SplitsWithoutUndo) {
-  Fixture f(test::makeTestImage(9, 7));
+  ProcFixture f(test::makeTestImage(9, 7));
   const TIEBitmap before = f.view.Bitmap.copy();
   int finished = 0;
   f.proc.OnProgress = [&](TImageProc&, int percent) { finished += percent == 100; };
@@ -379,7 +342,7 @@ TEST(GetRGBChannelAll, SplitsWithoutUndo) {
 
   // A 1-bit image: the shown image becomes 24-bit, the three outputs are the same.
   TIEBitmap bw = test::noiseImage(ie1g, 10, 3, false);
-  Fixture g(bw.copy());
+  ProcFixture g(bw.copy());
   GetRGBChannelAll(g.proc, red, green, blue);
   ASSERT_EQ(g.view.Bitmap.PixelFormat(), ie24RGB);
   EXPECT_EQ(g.proc.UndoCount(), 0);
@@ -390,7 +353,7 @@ TEST(GetRGBChannelAll, SplitsWithoutUndo) {
   EXPECT_EQ(pixel(red, 4, 1), (bw.getBit(4, 1) ? RGB{255, 255, 255} : RGB{0, 0, 0}));
 
   // No image: nothing.
-  Fixture none{TIEBitmap()};
+  ProcFixture none{TIEBitmap()};
   TIEBitmap untouched(2, 2, ie8g);
   GetRGBChannelAll(none.proc, untouched, green, blue);
   EXPECT_EQ(untouched.PixelFormat(), ie8g);
@@ -416,7 +379,7 @@ TEST(RemoveRedEyes, RuleExamples) {
   };
   std::vector<RGB> colours;
   for (const auto& c : cases) colours.push_back(c.in);
-  Fixture f(rowOf(colours));
+  ProcFixture f(rowOf(colours));
   f.proc.UndoLimit = 5;
   std::vector<int> progress;
   f.proc.OnProgress = [&](TImageProc&, int percent) { progress.push_back(percent); };
@@ -466,7 +429,7 @@ TEST(RemoveRedEyes, EveryColourFollowsTheRule) {
 
 TEST(RemoveRedEyes, OnlyInsideTheCircles) {
   TIEBitmap image = uniform(30, 12, {200, 40, 40});
-  Fixture f(std::move(image));
+  ProcFixture f(std::move(image));
   f.view.SelectEllipse(0, 0, 10, 10);
   f.view.SelectEllipse(18, 1, 28, 11);
   RemoveRedEyes(f.proc);
@@ -481,7 +444,7 @@ TEST(RemoveRedEyes, PaletteImageBecomesColourEverywhere) {
   TIEBitmap pal(8, 4, ie8p);
   pal.Palette()[1] = TRGB{40, 40, 200};  // stored blue, green, red
   for (int x = 0; x < 8; ++x) pal.Scanline(3)[x] = 1;
-  Fixture f(std::move(pal));
+  ProcFixture f(std::move(pal));
   f.view.SelectRect(0, 0, 4, 4);
   RemoveRedEyes(f.proc);
   ASSERT_EQ(f.view.Bitmap.PixelFormat(), ie24RGB);

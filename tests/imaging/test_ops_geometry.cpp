@@ -18,17 +18,9 @@
 #include "imaging/ops/Geometry.h"
 
 using namespace pictaro;
+using test::ProcFixture;
 
 namespace {
-
-struct Fixture {
-  TIEBitmapView view;
-  TImageProc proc;
-  explicit Fixture(TIEBitmap image) {
-    view.Bitmap = std::move(image);
-    proc.AttachedView = &view;
-  }
-};
 
 TRGB pixel(const TIEBitmap& b, int x, int y) {
   const std::uint8_t* p = b.Scanline(y) + 3 * x;
@@ -196,7 +188,7 @@ TEST(ShearRotate, ResultSizesThroughRotate) {
                         {100, 50, 90, 50, 100},   {100, 50, 0.0004, 100, 50}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " by " << c.angle);
-    Fixture f(test::makeTestImage(c.width, c.height));
+    ProcFixture f(test::makeTestImage(c.width, c.height));
     Rotate(f.proc, c.angle, true, ierFast, kOrange);
     EXPECT_EQ(f.view.Bitmap.Width(), c.outW);
     EXPECT_EQ(f.view.Bitmap.Height(), c.outH);
@@ -244,7 +236,7 @@ TEST(ShearRotate, UniformImageKeepsItsColourInside) {
 }
 
 TEST(ShearRotate, BelowAThousandthOfADegreeChangesNothingButRecordsUndo) {
-  Fixture f(test::makeTestImage(100, 50));
+  ProcFixture f(test::makeTestImage(100, 50));
   const TIEBitmap before = f.view.Bitmap.copy();
   Rotate(f.proc, 0.0004, true, ierFast, ieViewBackground);
   EXPECT_TRUE(f.view.Bitmap == before);
@@ -254,7 +246,7 @@ TEST(ShearRotate, BelowAThousandthOfADegreeChangesNothingButRecordsUndo) {
 }
 
 TEST(ShearRotate, AlmostAFullTurnAddsABackgroundBorder) {
-  Fixture f(uniform(100, 50, TRGB{10, 20, 30}));
+  ProcFixture f(uniform(100, 50, TRGB{10, 20, 30}));
   f.view.BackgroundColor = TRGB{200, 200, 200};
   Rotate(f.proc, 359.9995, true, ierFast, ieViewBackground);
   ASSERT_EQ(f.view.Bitmap.Width(), 102);
@@ -267,7 +259,7 @@ TEST(ShearRotate, AlmostAFullTurnAddsABackgroundBorder) {
 // ---- Rotate: dispatch, undo, exact turns ---------------------------------------------------
 
 TEST(Rotate, ExactlyZeroRecordsNothing) {
-  Fixture f(test::makeTestImage(10, 8));
+  ProcFixture f(test::makeTestImage(10, 8));
   Rotate(f.proc, 0, true, ierFast, ieViewBackground);
   Rotate(f.proc, -0.0, false, ierBicubic, kOrange);
   EXPECT_EQ(f.proc.UndoCount(), 0);
@@ -286,7 +278,7 @@ TEST(Rotate, CaptionsAndUndo) {
                         {1.0 / 3, "Rotate 0.333333333333333"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    Fixture f(test::makeTestImage(12, 9));
+    ProcFixture f(test::makeTestImage(12, 9));
     const TIEBitmap before = f.view.Bitmap.copy();
     Rotate(f.proc, c.angle, true, ierBilinear, ieViewBackground);
     EXPECT_EQ(f.proc.UndoCount(), 1);
@@ -313,7 +305,7 @@ TEST(Rotate, QuarterTurnsAreExactInEveryPath) {
     for (const auto& [w, h] : {std::pair{100, 50}, {13, 5}, {17, 9}}) {
       SCOPED_TRACE(testing::Message() << c.name << " " << w << "x" << h);
       const TIEBitmap original = test::noiseImage(c.format, w, h, true);
-      Fixture f(original.copy());
+      ProcFixture f(original.copy());
       Rotate(f.proc, 90, c.antialias, c.mode, kOrange);
       const TIEBitmap& b = f.view.Bitmap;
       ASSERT_EQ(b.Width(), h);
@@ -326,7 +318,7 @@ TEST(Rotate, QuarterTurnsAreExactInEveryPath) {
         EXPECT_EQ(pixel(b, 0, 0), pixel(original, w - 1, 0));
       }
 
-      Fixture g(original.copy());
+      ProcFixture g(original.copy());
       Rotate(g.proc, 270, c.antialias, c.mode, kOrange);
       TIEBitmap expect270 = original.copy();
       IEApplyOrientation(expect270, 6);
@@ -343,7 +335,7 @@ TEST(Rotate, QuarterTurnsAreExactInEveryPath) {
 TEST(Rotate, FullTurnLosesNothing) {
   for (const TIEPixelFormat format : {ie24RGB, ie8g}) {
     const TIEBitmap original = test::noiseImage(format, 21, 11, false);
-    Fixture f(original.copy());
+    ProcFixture f(original.copy());
     Rotate(f.proc, 360, true, ierFast, kOrange);
     EXPECT_TRUE(f.view.Bitmap == original);
     Rotate(f.proc, -720, false, ierFast, kOrange);
@@ -361,7 +353,7 @@ TEST(Rotate, AlphaChannelFollowsWithTransparentCorners) {
   };
   for (const Case c : {Case{true, ierFast}, Case{true, ierBilinear}, Case{true, ierBicubic}, Case{false, ierFast}}) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.antialias ? " antialiased" : ""));
-    Fixture f(b.copy());
+    ProcFixture f(b.copy());
     Rotate(f.proc, 30, c.antialias, c.mode, kOrange);
     const TIEBitmap& r = f.view.Bitmap;
     ASSERT_TRUE(r.HasAlphaChannel());
@@ -372,7 +364,7 @@ TEST(Rotate, AlphaChannelFollowsWithTransparentCorners) {
     EXPECT_EQ(a.Scanline(r.Height() - 1)[r.Width() - 1], 0);
     EXPECT_EQ(a.Scanline(r.Height() / 2)[r.Width() / 2], 255);
   }
-  Fixture f(b.copy());
+  ProcFixture f(b.copy());
   Rotate(f.proc, 90, true, ierBilinear, kOrange);
   EXPECT_EQ(f.view.Bitmap.AlphaChannelOrNull()->Scanline(0)[0], 7) << "old top-right is the new top-left";
 }
@@ -412,7 +404,7 @@ TEST(Rotate, OneBitRuleSizeAndCorners) {
     std::memset(b.bits(), 0xFF, b.byteCount());  // all white: corners must come from the rule
     TIEBitmap black(100, 50, ie1g);              // all black
     for (TIEBitmap* image : {&b, &black}) {
-      Fixture f(image->copy());
+      ProcFixture f(image->copy());
       Rotate(f.proc, 30, true, ierBilinear, c.background);  // the mode plays no part for 1-bit
       const TIEBitmap& r = f.view.Bitmap;
       ASSERT_EQ(r.PixelFormat(), ie1g);
@@ -487,7 +479,7 @@ TEST(Rotate, InterpolatingAndNearestRotationsKeepSizeAndBackground) {
     SCOPED_TRACE(c.name);
     TIEBitmap image = uniform(100, 50, TRGB{201, 77, 13});
     IEConvertPixelFormat(image, c.format);
-    Fixture f(std::move(image));
+    ProcFixture f(std::move(image));
     Rotate(f.proc, 30, c.antialias, c.mode, kOrange);
     TIEBitmap r = f.view.Bitmap.copy();
     EXPECT_EQ(r.PixelFormat(), c.format);
@@ -560,7 +552,7 @@ TEST(Flip, TwiceRestoresEveryFormat) {
       for (const TFlipDir dir : {fdHorizontal, fdVertical}) {
         SCOPED_TRACE(testing::Message() << IEPixelFormatName(format) << " width " << w << " dir " << dir);
         const TIEBitmap original = test::noiseImage(format, w, 5, true);
-        Fixture f(original.copy());
+        ProcFixture f(original.copy());
         Flip(f.proc, dir);
         if (w > 1 || dir == fdVertical) {
           EXPECT_FALSE(f.view.Bitmap == original);
@@ -606,7 +598,7 @@ TEST(CropSel, RectangleIsAPlainCrop) {
   for (const TIEPixelFormat format : {ie24RGB, ie1g, ie8g}) {
     SCOPED_TRACE(IEPixelFormatName(format));
     const TIEBitmap original = test::noiseImage(format, 150, 90, false);
-    Fixture f(original.copy());
+    ProcFixture f(original.copy());
     f.view.SelectRect(10, 20, 110, 70);  // (10, 20) to (109, 69) inclusive
     CropSel(f.proc);
     const TIEBitmap& r = f.view.Bitmap;
@@ -623,7 +615,7 @@ TEST(CropSel, RectangleIsAPlainCrop) {
 TEST(CropSel, EllipseCornersShowTheViewBackground) {
   TIEBitmap image = test::makeTestImage(60, 40);
   image.AlphaChannel();  // fully opaque: removed after the crop
-  Fixture f(std::move(image));
+  ProcFixture f(std::move(image));
   f.view.BackgroundColor = TRGB{1, 2, 3};
   f.view.SelectEllipse(10, 5, 50, 35);
   const TIEBitmap before = f.view.Bitmap.copy();
@@ -640,7 +632,7 @@ TEST(CropSel, EllipseCornersShowTheViewBackground) {
 TEST(CropSel, PartlyTransparentAlphaIsKept) {
   TIEBitmap image = test::makeTestImage(20, 20);
   image.AlphaChannel().Scanline(5)[5] = 9;
-  Fixture f(std::move(image));
+  ProcFixture f(std::move(image));
   f.view.SelectEllipse(2, 2, 18, 18);
   CropSel(f.proc);
   ASSERT_TRUE(f.view.Bitmap.HasAlphaChannel());
@@ -649,7 +641,7 @@ TEST(CropSel, PartlyTransparentAlphaIsKept) {
 }
 
 TEST(CropSel, AlphaOnlyKeepsTheSizeAndMasks) {
-  Fixture f(test::makeTestImage(30, 20));
+  ProcFixture f(test::makeTestImage(30, 20));
   const TIEBitmap before = f.view.Bitmap.copy();
   f.view.SelectEllipse(5, 5, 25, 15);
   CropSel(f.proc, true);
@@ -665,7 +657,7 @@ TEST(CropSel, AlphaOnlyKeepsTheSizeAndMasks) {
 }
 
 TEST(CropSel, WithoutSelectionOnlyRecordsUndo) {
-  Fixture f(test::makeTestImage(30, 20));
+  ProcFixture f(test::makeTestImage(30, 20));
   const TIEBitmap before = f.view.Bitmap.copy();
   CropSel(f.proc);
   EXPECT_TRUE(f.view.Bitmap == before);

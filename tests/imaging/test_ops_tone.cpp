@@ -9,34 +9,13 @@
 #include "imaging/ops/Tone.h"
 
 using namespace pictaro;
+using test::pixel;
+using test::ProcFixture;
+using test::RGB;
+using test::setPixel;
+using test::uniform;
 
 namespace {
-
-struct RGB {
-  int r, g, b;
-  friend bool operator==(const RGB&, const RGB&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const RGB& c) {
-  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-RGB pixel(const TIEBitmap& b, int x, int y) {
-  const std::uint8_t* p = b.Scanline(y) + 3 * x;
-  return {p[2], p[1], p[0]};
-}
-
-void setPixel(TIEBitmap& b, int x, int y, RGB c) {
-  std::uint8_t* p = b.Scanline(y) + 3 * x;
-  p[0] = static_cast<std::uint8_t>(c.b), p[1] = static_cast<std::uint8_t>(c.g), p[2] = static_cast<std::uint8_t>(c.r);
-}
-
-TIEBitmap uniform(int w, int h, RGB c) {
-  TIEBitmap b(w, h, ie24RGB);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) setPixel(b, x, y, c);
-  return b;
-}
 
 // Rows given as colour lists.
 TIEBitmap imageOf(const std::vector<std::vector<RGB>>& rows) {
@@ -52,15 +31,6 @@ std::vector<std::vector<RGB>> rowsOf(const TIEBitmap& b) {
     for (int x = 0; x < b.Width(); ++x) rows[static_cast<std::size_t>(y)].push_back(pixel(b, x, y));
   return rows;
 }
-
-struct Fixture {
-  TIEBitmapView view;
-  TImageProc proc;
-  explicit Fixture(TIEBitmap image) {
-    view.Bitmap = std::move(image);
-    proc.AttachedView = &view;
-  }
-};
 
 const RGB kGray50{50, 50, 50}, kGray100{100, 100, 100};
 
@@ -88,7 +58,7 @@ TEST(AdjustBrightnessContrastSaturation, Examples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.in << " b " << c.brightness << " c " << c.contrast << " s " << c.saturation);
-    Fixture f(uniform(3, 2, c.in));
+    ProcFixture f(uniform(3, 2, c.in));
     AdjustBrightnessContrastSaturation(f.proc, c.brightness, c.contrast, c.saturation);
     EXPECT_EQ(pixel(f.view.Bitmap, 2, 1), c.out);
     EXPECT_EQ(f.proc.UndoCaption(0), "AdjustBrightnessContrastSaturation");
@@ -97,7 +67,7 @@ TEST(AdjustBrightnessContrastSaturation, Examples) {
 
 TEST(AdjustBrightnessContrastSaturation, NeutralSettingsAndFixedPoint) {
   const TIEBitmap original = test::makeTestImage(13, 11);
-  Fixture f(original.copy());
+  ProcFixture f(original.copy());
   AdjustBrightnessContrastSaturation(f.proc, 0, 0, 0);
   EXPECT_EQ(f.view.Bitmap, original);
 
@@ -105,7 +75,7 @@ TEST(AdjustBrightnessContrastSaturation, NeutralSettingsAndFixedPoint) {
   for (int contrast = -100; contrast <= 100; contrast += 5) {
     SCOPED_TRACE(testing::Message() << "contrast " << contrast);
     for (int saturation : {0, 40}) {
-      Fixture g(uniform(2, 2, {170, 170, 170}));
+      ProcFixture g(uniform(2, 2, {170, 170, 170}));
       AdjustBrightnessContrastSaturation(g.proc, 0, contrast, saturation);
       EXPECT_EQ(pixel(g.view.Bitmap, 1, 1), (RGB{170, 170, 170}));
     }
@@ -116,7 +86,7 @@ TEST(AdjustBrightnessContrastSaturation, ExtremeArgumentsStayInRange) {
   // The program keeps its arguments in range; the operation must still not misbehave outside it.
   for (int v : {INT32_MIN, -1000, 300, 100000, INT32_MAX}) {
     SCOPED_TRACE(v);
-    Fixture f(test::makeTestImage(5, 4));
+    ProcFixture f(test::makeTestImage(5, 4));
     AdjustBrightnessContrastSaturation(f.proc, v, v, v);
     EXPECT_EQ(f.view.Bitmap.PixelFormat(), ie24RGB);
   }
@@ -140,7 +110,7 @@ TEST(HistAutoEqualize, Examples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fixture f(imageOf(c.in));
+    ProcFixture f(imageOf(c.in));
     HistAutoEqualize(f.proc);
     EXPECT_EQ(rowsOf(f.view.Bitmap), c.out);
     EXPECT_EQ(f.proc.UndoCaption(0), "HistAutoEqualize");
@@ -153,7 +123,7 @@ TEST(HistAutoEqualize, CollapsedRangeLooksUpEachChannel) {
   // the zero channels 0. Its neighbours take the neighbourhood average.
   TIEBitmap image = uniform(32, 16, {200, 200, 200});
   setPixel(image, 7, 5, {255, 0, 0});
-  Fixture f(std::move(image));
+  ProcFixture f(std::move(image));
   HistAutoEqualize(f.proc);
   EXPECT_EQ(pixel(f.view.Bitmap, 7, 5), (RGB{255, 0, 0}));
   EXPECT_EQ(pixel(f.view.Bitmap, 6, 5), (RGB{206, 177, 177}));
@@ -170,7 +140,7 @@ TEST(Tone, RectangleSelectionOnly) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) setPixel(image, 3 + x, 2 + y, x < 2 ? kGray50 : kGray100);
   const TIEBitmap before = image.copy();
-  Fixture f(std::move(image));
+  ProcFixture f(std::move(image));
   f.view.SelectRect(3, 2, 7, 6);
   HistAutoEqualize(f.proc);
   const RGB expectedRow[] = {kGray50, {66, 66, 66}, {127, 127, 127}, {127, 127, 127}};
@@ -180,10 +150,10 @@ TEST(Tone, RectangleSelectionOnly) {
       ASSERT_EQ(pixel(f.view.Bitmap, x, y), in ? expectedRow[x - 3] : pixel(before, x, y)) << x << "," << y;
     }
 
-  Fixture g(test::makeTestImage(11, 9));
+  ProcFixture g(test::makeTestImage(11, 9));
   g.view.SelectEllipse(1, 1, 10, 8);
   AdjustBrightnessContrastSaturation(g.proc, 40, 30, 0);
-  Fixture whole(test::makeTestImage(11, 9));
+  ProcFixture whole(test::makeTestImage(11, 9));
   AdjustBrightnessContrastSaturation(whole.proc, 40, 30, 0);
   const TIEBitmap original = test::makeTestImage(11, 9);
   for (int y = 0; y < 9; ++y)
@@ -195,7 +165,7 @@ TEST(Tone, RectangleSelectionOnly) {
 
 TEST(Tone, OtherFormatsBecomeColourAndUndoRestores) {
   const TIEBitmap gray = test::makeTestImage(9, 6, ie8g);
-  Fixture f(gray.copy());
+  ProcFixture f(gray.copy());
   AdjustBrightnessContrastSaturation(f.proc, 20, 0, 0);
   EXPECT_EQ(f.view.Bitmap.PixelFormat(), ie24RGB);
   f.proc.Undo();
