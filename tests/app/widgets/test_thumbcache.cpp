@@ -11,8 +11,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "imaging/FormatRegistry.h"
 #include "imaging/IEBitmap.h"
 #include "imaging/ImageIO.h"
+#include "imaging/codecs/Exif.h"
 #include "widgets/ThumbnailLoader.h"
 
 namespace pictaro {
@@ -183,6 +185,64 @@ TEST_F(ThumbCacheFiles, UnwritableCacheAndThumbnailsOfThumbnailsAreSkipped) {
   const QString entry = cache.entryPath(m_image, 128);
   EXPECT_FALSE(cache.write(entry, 128, m_thumb, 1));
   EXPECT_FALSE(QFile::exists(cache.entryPath(entry, 128)));
+}
+
+// A JPEG stored 40 x 20, red on the left and blue on the right, tagged with an EXIF orientation.
+void writeTurnedJpeg(const QString& path, int orientation) {
+  TIEBitmap bitmap(40, 20, ie24RGB);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      std::uint8_t* px = bitmap.Scanline(y) + 3 * x;
+      px[0] = x < 20 ? 0 : 255;
+      px[2] = x < 20 ? 255 : 0;
+    }
+  TImageIO io;
+  std::vector<std::uint8_t> bytes = io.SaveToMemory(IEExtToFileFormat(".jpg"), bitmap);
+  // A little-endian TIFF header and one IFD holding only the Orientation tag.
+  exif::Block block = {
+      'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(orientation),
+      0,   0,   0,  0, 0, 0, 0};
+  exif::writeIntoFile(bytes, block);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+bool reddish(QRgb c) { return qRed(c) > 200 && qBlue(c) < 60; }
+
+TEST_F(ThumbCacheFiles, OrientationUprightOrAsStoredBothFromOneEntry) {
+  struct Case {
+    int orientation;
+    QSize upright;
+    QPoint redWhenUpright;
+  } cases[] = {
+      {6, {20, 40}, {10, 5}},   // turned a quarter clockwise: the left half goes to the top
+      {8, {20, 40}, {10, 35}},  // a quarter the other way: to the bottom
+      {3, {40, 20}, {35, 10}},  // half a turn: to the right
+  };
+  quint64 id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const QString path = m_dir.filePath(QStringLiteral("pics/turned%1.jpg").arg(c.orientation));
+    writeTurnedJpeg(path, c.orientation);
+    TThumbnailLoader loader(1, root());
+    QSignalSpy ready(&loader, &TThumbnailLoader::thumbnailReady);
+    loader.request(++id, path, QSize(100, 100));
+    ASSERT_TRUE(ready.wait(10000));
+    const QImage upright = ready.at(0).at(1).value<QImage>();
+    EXPECT_EQ(upright.size(), c.upright);
+    EXPECT_TRUE(reddish(upright.pixel(c.redWhenUpright)));
+
+    // Shown as stored, from the entry the upright request left behind.
+    loader.setAdjustOrientation(false);
+    loader.request(++id, path, QSize(100, 100));
+    ASSERT_TRUE(ready.wait(10000));
+    const QImage stored = ready.at(1).at(1).value<QImage>();
+    EXPECT_EQ(stored.size(), QSize(40, 20));
+    EXPECT_TRUE(reddish(stored.pixel(5, 10)));
+    EXPECT_FALSE(reddish(stored.pixel(35, 10)));
+    EXPECT_EQ(loader.decodeCount(), 1);
+  }
 }
 
 // Loader: the cache spares the second decode, a forced reload decodes again and refreshes.
