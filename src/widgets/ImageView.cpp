@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/ops/Resample.h"
 #include "widgets/QImageBridge.h"
 
 namespace pictaro {
@@ -47,8 +48,8 @@ void TImageView::Update() {
 }
 
 void TImageView::imageReplaced() {
-  m_image = IEBitmapToQImage(m_bitmap);
   m_reduced = QImage();
+  ++m_selectionRevision;  // the mask may have been resized
   updateScrollBars();
   updateAnimation();
   viewport()->update();
@@ -171,6 +172,7 @@ void TImageView::SetSelectionGridCount(int n) {
 }
 
 void TImageView::selectionEdited() {
+  ++m_selectionRevision;
   updateAnimation();
   viewport()->update();
   emit SelectionChanged();
@@ -209,52 +211,66 @@ QRect TImageView::selectionViewRect() const {
 // ---- painting --------------------------------------------------------------------------------
 
 const QImage& TImageView::reducedImage(int width, int height) {
-  if (m_reduced.width() != width || m_reduced.height() != height)
-    m_reduced = m_image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (m_reduced.width() != width || m_reduced.height() != height) {
+    TIEBitmap reduced;
+    ResampleTo(m_bitmap, reduced, width, height, rfTriangle);
+    // Kept in the format the painter blends fastest; RGB888 would be converted at every repaint.
+    m_reduced = IEBitmapToQImage(reduced).convertToFormat(
+        reduced.HasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  }
   return m_reduced;
 }
 
 void TImageView::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
   p.fillRect(event->rect(), BackgroundColor());
-  if (m_image.isNull()) return;
+  if (m_bitmap.empty()) return;
   const TViewGeometry g = viewGeometry();
   const QRect content(g.originX(), g.originY(), g.contentWidth(), g.contentHeight());
   const QRect visible = content & event->rect();
   if (visible.isEmpty()) return;
 
-  if (g.contentWidth() <= m_image.width() && g.contentHeight() <= m_image.height() &&
-      (g.contentWidth() < m_image.width() || g.contentHeight() < m_image.height())) {
+  if (g.contentWidth() <= m_bitmap.Width() && g.contentHeight() <= m_bitmap.Height() &&
+      (g.contentWidth() < m_bitmap.Width() || g.contentHeight() < m_bitmap.Height())) {
     const QImage& reduced = reducedImage(g.contentWidth(), g.contentHeight());
     p.drawImage(visible.topLeft(), reduced, visible.translated(-content.topLeft()));
   } else {
     // At 100 % and above: the source pixels under the visible part, stretched without filtering.
     const int sx1 = std::max(0, static_cast<int>(std::floor(g.viewToImageX(visible.left()))));
     const int sy1 = std::max(0, static_cast<int>(std::floor(g.viewToImageY(visible.top()))));
-    const int sx2 = std::min(m_image.width(), static_cast<int>(std::ceil(g.viewToImageX(visible.right() + 1))));
-    const int sy2 = std::min(m_image.height(), static_cast<int>(std::ceil(g.viewToImageY(visible.bottom() + 1))));
+    const int sx2 = std::min(m_bitmap.Width(), static_cast<int>(std::ceil(g.viewToImageX(visible.right() + 1))));
+    const int sy2 = std::min(m_bitmap.Height(), static_cast<int>(std::ceil(g.viewToImageY(visible.bottom() + 1))));
+    const QImage part = IEBitmapToQImage(m_bitmap, sx1, sy1, sx2 - sx1, sy2 - sy1);
     const QRectF target(g.imageToViewX(sx1), g.imageToViewY(sy1), (sx2 - sx1) * g.scaleX(), (sy2 - sy1) * g.scaleY());
     p.setClipRect(visible);
-    p.drawImage(target, m_image, QRect(sx1, sy1, sx2 - sx1, sy2 - sy1));
+    p.drawImage(target, part);
     p.setClipping(false);
   }
   if (Selected()) {
-    p.drawImage(visible.topLeft(), dimOverlay(g, visible));
+    p.drawImage(visible.topLeft(), dimOverlay(g), visible);
     paintSelection(p, g);
   }
 }
 
-QImage TImageView::dimOverlay(const TViewGeometry& g, QRect visible) const {
+const QImage& TImageView::dimOverlay(const TViewGeometry& g) {
   // Sampled per view pixel from the mask itself, so the dimmed area is exactly the unselected
   // pixels whatever the shapes.
-  QImage overlay(visible.size(), QImage::Format_ARGB32_Premultiplied);
+  std::vector<int> key{g.originX(),     g.originY(),      g.contentWidth(),   g.contentHeight(),
+                       g.viewportWidth, g.viewportHeight, m_selectionRevision};
+  if (key == m_overlayKey) return m_overlay;
+  m_overlayKey = std::move(key);
+  const QRect visible = QRect(g.originX(), g.originY(), g.contentWidth(), g.contentHeight()) &
+                        QRect(0, 0, g.viewportWidth, g.viewportHeight);
+  m_overlay = QImage(std::max(1, g.viewportWidth), std::max(1, g.viewportHeight), QImage::Format_ARGB32_Premultiplied);
+  m_overlay.fill(Qt::transparent);
   const TIEMask& mask = m_selection.mask();
+  if (visible.isEmpty() || mask.Width() <= 0 || mask.Height() <= 0) return m_overlay;
   std::vector<int> columns(static_cast<std::size_t>(visible.width()));
   for (int i = 0; i < visible.width(); ++i)
     columns[i] = std::clamp(g.viewPixelToImageX(visible.left() + i), 0, mask.Width() - 1);
-  for (int j = 0; j < visible.height(); ++j) {
-    auto* out = reinterpret_cast<QRgb*>(overlay.scanLine(j));
-    const int y = g.viewPixelToImageY(visible.top() + j);
+  for (int vy = visible.top(); vy <= visible.bottom(); ++vy) {
+    QRgb* out = reinterpret_cast<QRgb*>(m_overlay.scanLine(vy)) + visible.left();
+    const int y = g.viewPixelToImageY(vy);
     if (y < 0 || y >= mask.Height() || y < mask.Y1() || y > mask.Y2()) {
       std::fill(out, out + visible.width(), kDimColor);
       continue;
@@ -262,7 +278,7 @@ QImage TImageView::dimOverlay(const TViewGeometry& g, QRect visible) const {
     const std::uint8_t* row = mask.Row(y);
     for (int i = 0; i < visible.width(); ++i) out[i] = row[columns[i]] ? 0u : kDimColor;
   }
-  return overlay;
+  return m_overlay;
 }
 
 void TImageView::paintSelection(QPainter& p, const TViewGeometry& g) {

@@ -3,8 +3,10 @@
 // mouse zoom, and a selection of rectangles, ellipses and circles kept as a TIEMask. A
 // TImageProc attached to it processes its bitmap and selection (IEAttachedView).
 //
-// Drawing converts the bitmap once per Update() and keeps a reduced copy for zooms below 100,
-// so repainting (scrolling, the selection's animation) only copies the visible part.
+// At 100 % and above a repaint converts only the visible pixels; below 100 % the image is
+// reduced once per zoom and image (filtered by the engine's triangle resampler) and repaints copy
+// from that. The dimmed outside of a selection is cached the same way, so the selection's
+// animation costs little even on a 12-megapixel image.
 // Interface thread only.
 
 #include <QAbstractScrollArea>
@@ -131,11 +133,14 @@ class TImageView : public QAbstractScrollArea, public IEAttachedView {
   void autoScroll(QPoint viewPos);
   const QImage& reducedImage(int width, int height);
   void paintSelection(class QPainter& painter, const TViewGeometry& g);
-  QImage dimOverlay(const TViewGeometry& g, QRect visible) const;
+  const QImage& dimOverlay(const TViewGeometry& g);
 
   TIEBitmap m_bitmap;
-  QImage m_image;    // the bitmap as Qt draws it
-  QImage m_reduced;  // m_image smoothly reduced to the current content size
+  QImage m_reduced;  // the bitmap reduced to the content size, for zooms below 100
+  // The dimmed outside over the whole viewport, and what it was built for.
+  QImage m_overlay;
+  std::vector<int> m_overlayKey;
+  int m_selectionRevision = 0;
   TRGB m_background{160, 160, 160};
   int m_dpiX = 0, m_dpiY = 0;
   double m_zoom = 100.0;

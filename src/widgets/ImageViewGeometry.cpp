@@ -100,6 +100,11 @@ void TViewSelection::clear() {
 }
 
 void TViewSelection::rebuild() {
+  // No selection needs no memory: a 12-megapixel image would otherwise carry 12 MB of zeros.
+  if (m_regions.empty()) {
+    m_mask = TIEMask();
+    return;
+  }
   if (m_mask.Width() != m_width || m_mask.Height() != m_height)
     m_mask.allocate(m_width, m_height);
   else

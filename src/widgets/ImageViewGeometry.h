@@ -84,6 +84,7 @@ class TViewSelection {
   void clear();
 
   bool hasSelection() const { return !m_mask.IsEmpty(); }
+  // Sized to the image while something is selected; empty (and 0 x 0) otherwise.
   const TIEMask& mask() const { return m_mask; }
   const std::vector<TSelectionRegion>& regions() const { return m_regions; }
   // Bounds of the selected pixels, inclusive; 0, 0, -1, -1 when nothing is selected.

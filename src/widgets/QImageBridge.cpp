@@ -1,5 +1,7 @@
 #include "widgets/QImageBridge.h"
 
+#include <algorithm>
+
 #include "imaging/PixelConvert.h"
 
 namespace pictaro {
@@ -36,6 +38,20 @@ void rowToRgb(const TIEBitmap& bitmap, int y, uchar* out) {
 bool drawnDirectly(TIEPixelFormat f) { return f == ie24RGB || f == ie8g || f == ie1g || f == ie8p; }
 
 }  // namespace
+
+QImage IEBitmapToQImage(const TIEBitmap& bitmap, int x, int y, int width, int height) {
+  if (bitmap.empty() || !bitmap.bits()) return {};
+  const int x1 = std::max(x, 0), y1 = std::max(y, 0);
+  const int x2 = std::min(x + width, bitmap.Width()), y2 = std::min(y + height, bitmap.Height());
+  if (x2 <= x1 || y2 <= y1) return {};
+  if (x1 == 0 && y1 == 0 && x2 == bitmap.Width() && y2 == bitmap.Height()) return IEBitmapToQImage(bitmap);
+  TIEBitmap part(x2 - x1, y2 - y1, bitmap.PixelFormat());
+  part.Palette() = bitmap.Palette();
+  part.copyRect(bitmap, x1, y1, x2 - x1, y2 - y1, 0, 0);
+  if (const TIEBitmap* alpha = bitmap.AlphaChannelOrNull())
+    part.AlphaChannel().copyRect(*alpha, x1, y1, x2 - x1, y2 - y1, 0, 0);
+  return IEBitmapToQImage(part);
+}
 
 QImage IEBitmapToQImage(const TIEBitmap& bitmap) {
   if (bitmap.empty() || !bitmap.bits()) return {};
