@@ -394,6 +394,32 @@ TEST(QImageBridge, AlphaTravelsBothWays) {
   EXPECT_TRUE(*back.AlphaChannelOrNull() == alpha);
 }
 
+TEST(QImageBridge, PartEqualsTheSameRectangleOfTheWhole) {
+  // The view converts only what it shows; a part must match the whole image cut the same way,
+  // also where 1-bit rows start inside a byte.
+  TIEBitmap bits(19, 4, ie1g);
+  TIEBitmap pal(9, 4, ie8p);
+  TIEBitmap deep(9, 4, ie48RGB);
+  TIEBitmap withAlpha = positionImage(9, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 19; ++x) {
+      bits.setBit(x, y, (x * 3 + y) % 5 < 2);
+      if (x >= 9) continue;
+      pal.Scanline(y)[x] = static_cast<std::uint8_t>(x + y);
+      pal.Palette()[x + y] = TRGB{static_cast<std::uint8_t>(x * 20), static_cast<std::uint8_t>(y * 50), 7};
+      reinterpret_cast<std::uint16_t*>(deep.Scanline(y))[3 * x + 1] = static_cast<std::uint16_t>(x * 5000 + y);
+      withAlpha.AlphaChannel().Scanline(y)[x] = static_cast<std::uint8_t>(x * 30);
+    }
+  const TIEBitmap* images[] = {&bits, &pal, &deep, &withAlpha};
+  for (const TIEBitmap* image : images) {
+    SCOPED_TRACE(IEPixelFormatName(image->PixelFormat()));
+    const QImage whole = IEBitmapToQImage(*image);
+    EXPECT_EQ(IEBitmapToQImage(*image, 3, 1, 5, 2), whole.copy(3, 1, 5, 2));
+    EXPECT_EQ(IEBitmapToQImage(*image, -2, 2, 6, 9), whole.copy(0, 2, 4, 2)) << "clipped to the image";
+    EXPECT_TRUE(IEBitmapToQImage(*image, 30, 0, 5, 2).isNull());
+  }
+}
+
 // ---- painting --------------------------------------------------------------------------------
 
 TEST(ImageViewPaint, GrabAtOneHundredPercentShowsPixelsInPlace) {
