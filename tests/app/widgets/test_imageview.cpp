@@ -187,6 +187,24 @@ TEST(ImageViewMouseSelect, DrawAddWithShiftMoveAndKeepAspect) {
   EXPECT_EQ(f.view.GetSelY2() - f.view.GetSelY1() + 1, 20);
 }
 
+TEST(ImageViewMouseSelect, HandlesSizeTheSelectionAndAClickBesideDropsIt) {
+  ViewFixture f(100, 50, 100, 50);
+  f.view.SetSelectionMode(TImageView::smRectangle);
+  f.view.Select(10, 5, 30, 15);
+  QSignalSpy changed(&f.view, &TImageView::SelectionChanged);
+  f.drag({30, 15}, {40, 25});  // the bottom-right corner to the pixel (40, 25)
+  EXPECT_EQ(f.view.GetSelX1(), 10);
+  EXPECT_EQ(f.view.GetSelY1(), 5);
+  EXPECT_EQ(f.view.GetSelX2(), 40);
+  EXPECT_EQ(f.view.GetSelY2(), 25);
+  f.drag({20, 5}, {20, 60});  // the top edge past the bottom: at least one row stays
+  EXPECT_EQ(f.view.GetSelY2() - f.view.GetSelY1(), 0);
+  EXPECT_GT(changed.count(), 0);
+
+  f.click({80, 40}, Qt::LeftButton);
+  EXPECT_FALSE(f.view.Selected());
+}
+
 TEST(ImageViewMouseSelect, CircleModeDrawsRoundRegions) {
   ViewFixture f(60, 60, 60, 60);
   f.view.SetSelectionMode(TImageView::smCircle);
