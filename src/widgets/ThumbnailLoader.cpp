@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "imaging/IEBitmap.h"
 #include "imaging/IEError.h"
@@ -244,8 +245,12 @@ void TThumbnailLoader::request(const std::vector<Request>& requests) {
         m_queue.splice(m_queue.begin(), m_queue, it->second);
         continue;
       }
-      if (const auto it = m_running.find(r->id); it != m_running.end() && it->second == r->box && !r->forceDecode)
-        continue;
+      if (!r->forceDecode) {
+        if (const auto it = m_running.find(r->id); it != m_running.end() && it->second == r->box) continue;
+        if (std::any_of(m_results.begin(), m_results.end(),
+                        [&](const Result& done) { return done.id == r->id && done.box == r->box; }))
+          continue;
+      }
       m_queue.push_front(Job{r->id, r->path, r->box, r->forceDecode, m_adjustOrientation, m_generation});
       m_queued[r->id] = m_queue.begin();
     }
@@ -255,6 +260,7 @@ void TThumbnailLoader::request(const std::vector<Request>& requests) {
 
 void TThumbnailLoader::cancel(quint64 id) {
   std::lock_guard lock(m_mutex);
+  std::erase_if(m_results, [id](const Result& r) { return r.id == id; });
   if (const auto it = m_queued.find(id); it != m_queued.end()) {
     m_queue.erase(it->second);
     m_queued.erase(it);
@@ -265,6 +271,7 @@ void TThumbnailLoader::cancelAll() {
   std::lock_guard lock(m_mutex);
   m_queue.clear();
   m_queued.clear();
+  m_results.clear();
   ++m_generation;
 }
 
@@ -301,32 +308,46 @@ void TThumbnailLoader::workerLoop() {
       m_running[job.id] = job.box;
     }
     runJob(job);
-    std::lock_guard lock(m_mutex);
-    if (const auto it = m_running.find(job.id); it != m_running.end() && it->second == job.box) m_running.erase(it);
   }
 }
 
 void TThumbnailLoader::runJob(const Job& job) {
-  QImage image;
-  QString error;
+  Result result{job.id, job.box, job.generation, {}, {}};
   try {
-    image = makeThumbnail(job);
-    if (image.isNull()) error = QStringLiteral("Cannot read file \"%1\"").arg(job.path);
+    result.image = makeThumbnail(job);
+    if (result.image.isNull()) result.error = QStringLiteral("Cannot read file \"%1\"").arg(job.path);
   } catch (const std::exception& e) {
-    error = QString::fromLocal8Bit(e.what());
+    result.error = QString::fromLocal8Bit(e.what());
   }
-  if (job.generation != m_generation) return;
-  // Delivered through the loader's own thread: the receiver never sees a worker thread.
-  QMetaObject::invokeMethod(
-      this,
-      [this, id = job.id, box = job.box, generation = job.generation, image, error] {
-        if (generation != m_generation) return;
-        if (image.isNull())
-          emit thumbnailFailed(id, error);
-        else
-          emit thumbnailReady(id, image, box);
-      },
-      Qt::QueuedConnection);
+  bool post = false;
+  {
+    // Leaving the running set and joining the results happen together, so a request in
+    // between never starts the same thumbnail twice.
+    std::lock_guard lock(m_mutex);
+    if (const auto it = m_running.find(job.id); it != m_running.end() && it->second == job.box) m_running.erase(it);
+    if (job.generation != m_generation) return;
+    m_results.push_back(std::move(result));
+    post = !std::exchange(m_deliveryPosted, true);
+  }
+  // One queued call carries every result that is ready by the time it runs. The results travel
+  // under our own lock, never inside the event.
+  if (post) QMetaObject::invokeMethod(this, "deliverResults", Qt::QueuedConnection);
+}
+
+void TThumbnailLoader::deliverResults() {
+  std::vector<Result> results;
+  {
+    std::lock_guard lock(m_mutex);
+    results.swap(m_results);
+    m_deliveryPosted = false;
+  }
+  for (const Result& r : results) {
+    if (r.generation != m_generation) continue;
+    if (r.image.isNull())
+      emit thumbnailFailed(r.id, r.error);
+    else
+      emit thumbnailReady(r.id, r.image, r.box);
+  }
 }
 
 QImage TThumbnailLoader::makeThumbnail(const Job& job) {

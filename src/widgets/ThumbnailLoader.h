@@ -114,6 +114,15 @@ class TThumbnailLoader : public QObject {
     std::uint64_t generation = 0;
   };
 
+  struct Result {
+    quint64 id = 0;
+    QSize box;
+    std::uint64_t generation = 0;
+    QImage image;  // null when the file could not be read
+    QString error;
+  };
+
+  Q_INVOKABLE void deliverResults();
   void workerLoop();
   void runJob(const Job& job);
   QImage makeThumbnail(const Job& job);
@@ -126,6 +135,8 @@ class TThumbnailLoader : public QObject {
   std::list<Job> m_queue;  // front first
   std::unordered_map<quint64, std::list<Job>::iterator> m_queued;
   std::unordered_map<quint64, QSize> m_running;
+  std::vector<Result> m_results;  // made, waiting for the interface thread
+  bool m_deliveryPosted = false;
   bool m_stopping = false;
   std::atomic<std::uint64_t> m_generation{0};
   int m_decodes = 0;
