@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -93,6 +94,16 @@ bool makePrivateFolder(const QString& path) {
   return !ec;
 }
 
+// Whole seconds since the epoch, as the cache records them. Read without any time-zone
+// conversion: local-time helpers touch process-wide state that worker threads must not share.
+std::optional<qint64> modificationSeconds(const QString& path) {
+  std::error_code ec;
+  const auto stamp = std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), ec);
+  if (ec) return std::nullopt;
+  const auto sys = std::chrono::file_clock::to_sys(stamp);
+  return std::chrono::floor<std::chrono::seconds>(sys).time_since_epoch().count();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -156,7 +167,7 @@ QImage TThumbnailCache::read(const QString& absolutePath, int flavourEdge, int* 
   if (image.text("Thumb::URI") != fileUri(absolutePath)) return {};
   bool ok = false;
   const qint64 mtime = image.text("Thumb::MTime").trimmed().toLongLong(&ok);
-  if (!ok || mtime != source.lastModified().toSecsSinceEpoch()) return {};
+  if (!ok || mtime != modificationSeconds(absolutePath)) return {};
   if (orientation) {
     const int o = image.text(kOrientationKey).toInt(&ok);
     *orientation = ok && o >= 1 && o <= 8 ? o : 0;
@@ -170,7 +181,8 @@ bool TThumbnailCache::write(const QString& absolutePath, int flavourEdge, const 
   const QString clean = QDir::cleanPath(absolutePath);
   if (clean.startsWith(m_root + '/')) return false;  // never thumbnails of thumbnails
   const QFileInfo source(clean);
-  if (!source.isFile()) return false;
+  const std::optional<qint64> mtime = modificationSeconds(clean);
+  if (!source.isFile() || !mtime) return false;
 
   QByteArray png;
   {
@@ -186,7 +198,7 @@ bool TThumbnailCache::write(const QString& absolutePath, int flavourEdge, const 
   if (png.size() < kAfterHeader || png.mid(12, 4) != "IHDR") return false;
   QByteArray chunks;
   chunks += textChunk("Thumb::URI", fileUri(clean).toLatin1());
-  chunks += textChunk("Thumb::MTime", QByteArray::number(source.lastModified().toSecsSinceEpoch()));
+  chunks += textChunk("Thumb::MTime", QByteArray::number(*mtime));
   chunks += textChunk("Thumb::Size", QByteArray::number(source.size()));
   chunks += textChunk("Software", "Pictaro");
   chunks += textChunk(kOrientationKey, QByteArray::number(orientation));
