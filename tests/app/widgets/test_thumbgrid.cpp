@@ -322,8 +322,9 @@ TEST_F(ThumbGridTest, OnlyCellsOnScreenAreAskedFor) {
   EXPECT_LE(asked, 6 * 5 + 6);  // a repeat or two while the first ones were in flight, no more
   EXPECT_FALSE(grid->HasThumbnail(9999));
 
-  // Scrolling to the end asks for the last cells and lets the cache size drop the first ones.
-  grid->SetImageCacheSize(30);
+  // Scrolling to the end asks for the last cells; a cache smaller than a screenful keeps only
+  // what is on screen.
+  grid->SetImageCacheSize(10);
   grid->EnsureVisible(9999);
   EXPECT_TRUE(waitUntil([&] { return grid->HasThumbnail(9999) && !grid->HasThumbnail(0); }));
 }
