@@ -385,7 +385,9 @@ QImage TThumbnailLoader::makeThumbnail(const Job& job) {
     {
       std::lock_guard lock(m_mutex);
       ++m_decodes;
-      m_decodeThreads.push_back(std::this_thread::get_id());
+      if (std::find(m_decodeThreads.begin(), m_decodeThreads.end(), std::this_thread::get_id()) ==
+          m_decodeThreads.end())
+        m_decodeThreads.push_back(std::this_thread::get_id());
     }
     const QSize decodeBox = flavour ? QSize(*flavour, *flavour) : job.box;
     TIOParams params;

@@ -96,6 +96,7 @@ class TThumbnailLoader : public QObject {
   // What the workers did, for tests and diagnostics.
   int decodeCount() const;
   int cacheHitCount() const;
+  // Every thread that has decoded a file, each once.
   std::vector<std::thread::id> decodeThreads() const;
   int pendingCount() const;
 

@@ -121,7 +121,9 @@ TEST_F(ThumbGridTest, ThumbnailsArriveOffTheInterfaceThreadAndArePaintedInPlace)
 
   const std::thread::id gui = std::this_thread::get_id();
   const std::vector<std::thread::id> threads = grid->Loader().decodeThreads();
-  EXPECT_EQ(threads.size(), 8u);
+  EXPECT_EQ(grid->Loader().decodeCount(), 8);
+  EXPECT_FALSE(threads.empty());
+  EXPECT_LE(threads.size(), 2u);
   for (const std::thread::id& t : threads) EXPECT_NE(t, gui);
 
   for (int i = 0; i < 8; ++i) {
