@@ -270,6 +270,14 @@ void TThumbnailLoader::request(const std::vector<Request>& requests) {
   m_wake.notify_all();
 }
 
+void TThumbnailLoader::setPaused(bool paused) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_paused = paused;
+  }
+  m_wake.notify_all();
+}
+
 void TThumbnailLoader::cancel(quint64 id) {
   std::lock_guard lock(m_mutex);
   std::erase_if(m_results, [id](const Result& r) { return r.id == id; });
@@ -312,7 +320,7 @@ void TThumbnailLoader::workerLoop() {
     Job job;
     {
       std::unique_lock lock(m_mutex);
-      m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+      m_wake.wait(lock, [this] { return m_stopping || (!m_paused && !m_queue.empty()); });
       if (m_stopping) return;
       job = std::move(m_queue.front());
       m_queued.erase(job.id);

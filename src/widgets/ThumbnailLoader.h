@@ -87,6 +87,9 @@ class TThumbnailLoader : public QObject {
   // Drops every waiting request; results of decodes already running are discarded.
   void cancelAll();
 
+  // While paused the workers start nothing new; requests wait in the queue.
+  void setPaused(bool paused);
+
   // Turn thumbnails upright by their EXIF orientation (the default) or show them as stored.
   void setAdjustOrientation(bool on) { m_adjustOrientation = on; }
   bool adjustOrientation() const { return m_adjustOrientation; }
@@ -139,6 +142,7 @@ class TThumbnailLoader : public QObject {
   std::vector<Result> m_results;  // made, waiting for the interface thread
   bool m_deliveryPosted = false;
   bool m_stopping = false;
+  bool m_paused = false;
   std::atomic<std::uint64_t> m_generation{0};
   int m_decodes = 0;
   int m_cacheHits = 0;

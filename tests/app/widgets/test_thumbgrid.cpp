@@ -133,6 +133,23 @@ TEST_F(ThumbGridTest, ThumbnailsArriveOffTheInterfaceThreadAndArePaintedInPlace)
   }
 }
 
+TEST_F(ThumbGridTest, PlaceholderIsPaintedWhileTheWorkersAreBusy) {
+  const QStringList paths = writeFolder(3);
+  auto grid = makeGrid();
+  grid->Loader().setPaused(true);  // as if decoding took forever
+  fill(*grid, paths);
+  showAndWait(*grid);
+  // The window paints and goes on: the requests wait, nothing was decoded.
+  ASSERT_TRUE(waitUntil([&] { return grid->Loader().pendingCount() == 3; }));
+  EXPECT_EQ(grid->Loader().decodeCount(), 0);
+  EXPECT_EQ(paintedCentre(*grid, 1), grid->palette().color(QPalette::Midlight).rgb());
+  EXPECT_FALSE(grid->HasThumbnail(1));
+
+  grid->Loader().setPaused(false);
+  ASSERT_TRUE(waitUntil([&] { return allLoaded(*grid); }));
+  expectNear(paintedCentre(*grid, 1), colourOf(1), 8);
+}
+
 TEST_F(ThumbGridTest, UnreadableFileIsRemovedAndReported) {
   QStringList paths = writeFolder(3);
   const QString bad = m_dir.filePath("pics/broken.jpg");
