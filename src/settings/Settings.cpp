@@ -38,8 +38,10 @@ const Entry kPrintValues[] = {
     {"ShowPreview", &Settings::ShowPreview},
 };
 
-// The thumbnail size is read before its width and height but written after them, hence two lists.
-const Entry kOptionsReadOrder[] = {
+// In the order they are read; they are written in the same order except the thumbnail size, which
+// is read before its width and height but written after them (see SaveSettings). The order of
+// reading shows: of several values stored with a wrong type, the first read is the one reported.
+const Entry kOptionsValues[] = {
     {"AutoAdjustDPI", &Settings::AutoAdjustDPI},
     {"AdjustOrientation", &Settings::AdjustOrientation},
     {"PreviewWidth", &Settings::PreviewWidth},
@@ -48,37 +50,6 @@ const Entry kOptionsReadOrder[] = {
     {"ThumbSize", &Settings::ThumbSize},
     {"ThumbWidth", &Settings::ThumbWidth},
     {"ThumbHeight", &Settings::ThumbHeight},
-    {"ShowIN", &Settings::ShowIN},
-    {"ShowFN", &Settings::ShowFN},
-    {"FolderStart", &Settings::FolderStart},
-    {"Incr", &Settings::Incr},
-    {"Decr", &Settings::Decr},
-    {"CropWidth", &Settings::CropWidth},
-    {"CropHeight", &Settings::CropHeight},
-    {"CropStep", &Settings::CropStep},
-    {"CropPersist", &Settings::CropPersist},
-    {"CropGrid", &Settings::CropGrid},
-    {"ZoomFit", &Settings::ZoomFit},
-    {"MCopy_Separ", &Settings::MCopy_Separ},
-    {"MCopy_Modify", &Settings::MCopy_Modify},
-    {"MCopy_Tag1", &Settings::MCopy_Tag1},
-    {"MCopy_Tag2", &Settings::MCopy_Tag2},
-    {"MCopy_Series", &Settings::MCopy_Series},
-    {"MCopy_Folder", &Settings::MCopy_Folder},
-    {"MCopy_SameFolder", &Settings::MCopy_SameFolder},
-    {"MCopy_SubFolder1", &Settings::MCopy_SubFolder1},
-    {"MCopy_SubFolder", &Settings::MCopy_SubFolder},
-};
-
-const Entry kOptionsWriteOrder[] = {
-    {"AutoAdjustDPI", &Settings::AutoAdjustDPI},
-    {"AdjustOrientation", &Settings::AdjustOrientation},
-    {"PreviewWidth", &Settings::PreviewWidth},
-    {"PreviewHeight", &Settings::PreviewHeight},
-    {"PreviewDef", &Settings::PreviewDef},
-    {"ThumbWidth", &Settings::ThumbWidth},
-    {"ThumbHeight", &Settings::ThumbHeight},
-    {"ThumbSize", &Settings::ThumbSize},
     {"ShowIN", &Settings::ShowIN},
     {"ShowFN", &Settings::ShowFN},
     {"FolderStart", &Settings::FolderStart},
@@ -153,7 +124,7 @@ void LoadSettings(Settings& settings, std::string& languageFile, const EnvLookup
 
   settings = Settings{};
   for (const Entry& e : kPrintValues) readEntry(user, kPrint, e, settings);
-  for (const Entry& e : kOptionsReadOrder) {
+  for (const Entry& e : kOptionsValues) {
     if (std::string_view(e.name) == "MCopy_Folder") settings.MCopy_Folder = temporaryFolder(env).string();
     readEntry(user, kOptions, e, settings);
   }
@@ -167,7 +138,12 @@ KeyStoreWriteResult SaveSettings(const Settings& settings, const std::string& la
     user.createKey();
     user.writeString(kOptions, "Language", languageFile);
     for (const Entry& e : kPrintValues) writeEntry(user, kPrint, e, settings);
-    for (const Entry& e : kOptionsWriteOrder) writeEntry(user, kOptions, e, settings);
+    for (const Entry& e : kOptionsValues) {
+      const std::string_view name = e.name;
+      if (name == "ThumbSize") continue;
+      writeEntry(user, kOptions, e, settings);
+      if (name == "ThumbHeight") writeEntry(user, kOptions, {"ThumbSize", &Settings::ThumbSize}, settings);
+    }
     result = user.save();
   } catch (const KeyStoreError& error) {
     // The file went bad since start-up; writing over it would lose what it holds.
