@@ -154,7 +154,8 @@ void TThumbGrid::onThumbnailReady(quint64 id, const QImage& image, QSize box) {
   if (index < 0) return;  // the item left the grid meanwhile
   Item& item = m_items[index];
   if (item.thumbnail.isNull()) m_loadedOrder.push_back(id);
-  item.thumbnail = image;
+  item.thumbnail =
+      m_enableAlphaChannel || !image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB32);
   item.thumbnailBox = box;
   item.failed = false;
   evictThumbnails();

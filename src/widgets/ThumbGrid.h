@@ -87,6 +87,9 @@ class TThumbGrid : public QAbstractScrollArea {
   // Remove items whose file cannot be read (the default), or show them crossed out.
   bool RemoveCorrupted() const { return m_removeCorrupted; }
   void SetRemoveCorrupted(bool on) { m_removeCorrupted = on; }
+  // Show transparency of thumbnails (off by default: the colour values are shown as they are).
+  bool EnableAlphaChannel() const { return m_enableAlphaChannel; }
+  void SetEnableAlphaChannel(bool on) { m_enableAlphaChannel = on; }
   // Turn thumbnails upright by their EXIF orientation (the default).
   bool EnableAdjustOrientation() const;
   void SetEnableAdjustOrientation(bool on);
@@ -163,6 +166,7 @@ class TThumbGrid : public QAbstractScrollArea {
   int m_gridWidth = 6;
   int m_imageCacheSize = 2000;
   bool m_removeCorrupted = true;
+  bool m_enableAlphaChannel = false;
   bool m_hasTopText = false;
   bool m_hasBottomText = false;
   std::deque<quint64> m_loadedOrder;  // ids with a thumbnail in memory, oldest first

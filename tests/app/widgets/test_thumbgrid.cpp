@@ -150,6 +150,32 @@ TEST_F(ThumbGridTest, PlaceholderIsPaintedWhileTheWorkersAreBusy) {
   expectNear(paintedCentre(*grid, 1), colourOf(1), 8);
 }
 
+TEST_F(ThumbGridTest, TransparencyIsShownOnlyWhenAlphaIsOn) {
+  // Red, but fully transparent.
+  TIEBitmap bitmap(30, 20, ie24RGB);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) bitmap.Scanline(y)[3 * x + 2] = 255;
+  TIEBitmap& alpha = bitmap.AlphaChannel();
+  for (int y = 0; y < 20; ++y) std::fill_n(alpha.Scanline(y), 30, 0);
+  const QString path = m_dir.filePath("clear.png");
+  TImageIO io;
+  io.SaveToFile(QFile::encodeName(path).toStdString(), bitmap);
+
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    auto grid = makeGrid();
+    grid->SetEnableAlphaChannel(on);
+    grid->AppendImage(path);
+    showAndWait(*grid);
+    ASSERT_TRUE(waitUntil([&] { return grid->HasThumbnail(0); }));
+    const QRgb centre = paintedCentre(*grid, 0);
+    if (on)
+      EXPECT_EQ(centre, grid->palette().color(QPalette::Button).rgb());
+    else
+      EXPECT_EQ(centre, qRgb(255, 0, 0));
+  }
+}
+
 TEST_F(ThumbGridTest, UnreadableFileIsRemovedAndReported) {
   QStringList paths = writeFolder(3);
   const QString bad = m_dir.filePath("pics/broken.jpg");
