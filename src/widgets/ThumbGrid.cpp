@@ -125,7 +125,9 @@ void TThumbGrid::RemoveImage(int index) {
   if (m_itemIndex > index) {
     --m_itemIndex;
   } else if (m_itemIndex == index) {
-    m_itemIndex = std::min(index, ImageCount() - 1);
+    // The current item passes to the last one still selected, else to the item that took its
+    // place, so a non-empty grid always has a current, selected item.
+    m_itemIndex = m_selection.empty() ? std::min(index, ImageCount() - 1) : m_selection.back();
     if (m_selection.empty() && m_itemIndex >= 0) addToSelection(m_itemIndex);
   }
   reindexFrom(index);

@@ -191,7 +191,9 @@ TEST_F(ThumbGridTest, UnreadableFileIsRemovedAndReported) {
   grid->BeginSelectImages();
   grid->SelectImage(3);
   grid->SelectImage(0);
+  grid->SelectImage(1);  // the broken one, current after the batch
   grid->EndSelectImages();
+  ASSERT_EQ(grid->ItemIndex(), 1);
   showAndWait(*grid);
   ASSERT_TRUE(waitUntil([&] { return removed.size() == 1 && allLoaded(*grid); }));
 
@@ -200,7 +202,8 @@ TEST_F(ThumbGridTest, UnreadableFileIsRemovedAndReported) {
   ASSERT_EQ(grid->ImageCount(), 3);
   EXPECT_EQ(grid->GetImageFileName(1), paths[2]);
   EXPECT_EQ(grid->GetImageFileName(2), paths[3]);
-  // The selection follows its items to their new places.
+  // The selection follows its items to their new places; the last one still selected becomes
+  // current.
   ASSERT_EQ(grid->GetMultiSelectedImagesCount(), 2);
   EXPECT_EQ(grid->GetMultiSelectedImages(0), 2);
   EXPECT_EQ(grid->GetMultiSelectedImages(1), 0);
