@@ -15,22 +15,6 @@
 namespace pictaro {
 namespace {
 
-class QtEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    m_app = new QApplication(m_argc, m_argv);
-  }
-  void TearDown() override { delete m_app; }
-
- private:
-  int m_argc = 1;
-  char m_name[16] = "test";
-  char* m_argv[2] = {m_name, nullptr};
-  QApplication* m_app = nullptr;
-};
-[[maybe_unused]] testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 QString sourceFile(const QString& relative) { return QStringLiteral(PICTARO_SOURCE_DIR "/") + relative; }
 
 void touch(const QString& path) {

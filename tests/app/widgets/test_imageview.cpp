@@ -18,22 +18,6 @@
 namespace pictaro {
 namespace {
 
-class QtEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    m_app = new QApplication(m_argc, m_argv);
-  }
-  void TearDown() override { delete m_app; }
-
- private:
-  int m_argc = 1;
-  char m_name[16] = "test";
-  char* m_argv[2] = {m_name, nullptr};
-  QApplication* m_app = nullptr;
-};
-[[maybe_unused]] testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 // A 24-bit image whose every pixel tells its position: red = x * 7, green = y * 11, blue = 99.
 TIEBitmap positionImage(int w, int h) {
   TIEBitmap b(w, h, ie24RGB);

@@ -20,22 +20,6 @@
 namespace pictaro {
 namespace {
 
-class QtEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    m_app = new QApplication(m_argc, m_argv);
-  }
-  void TearDown() override { delete m_app; }
-
- private:
-  int m_argc = 1;
-  char m_name[16] = "test";
-  char* m_argv[2] = {m_name, nullptr};
-  QApplication* m_app = nullptr;
-};
-[[maybe_unused]] testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
 void writeImage(const QString& path, int w, int h, QRgb colour) {
