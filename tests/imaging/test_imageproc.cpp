@@ -19,14 +19,7 @@ void invert(TIEBitmap& b) {
 
 std::uint8_t red(const TIEBitmap& b, int x, int y) { return b.Scanline(y)[3 * x + 2]; }
 
-struct Fixture {
-  TIEBitmapView view;
-  TImageProc proc;
-  explicit Fixture(TIEBitmap image) {
-    view.Bitmap = std::move(image);
-    proc.AttachedView = &view;
-  }
-};
+using Fixture = test::ProcFixture;
 
 }  // namespace
 
