@@ -12,18 +12,7 @@ cd "$(dirname "$0")/.."
 BENCH=build/bench/bench_io
 [ -x "$BENCH" ] || { echo "build first: cmake --build build"; exit 1; }
 PHOTO=${1:-}
-if [ -z "$PHOTO" ]; then
-  PHOTO=/tmp/pictaro-bench-4000x3000.jpg
-  if [ ! -f "$PHOTO" ]; then
-    echo "making $PHOTO ..."
-    convert -seed 7 -size 1000x750 plasma:fractal -blur 0x2 -resize 4000x3000! \
-      \( -size 4000x3000 xc:gray50 -attenuate 0.5 +noise Gaussian -colorspace Gray \) -compose Overlay -composite \
-      -sampling-factor 2x2 -quality 90 -interlace none -strip "$PHOTO"
-    convert "$PHOTO" -thumbnail 160x120! -quality 75 -strip /tmp/pictaro-bench-thumb.jpg
-    exiftool -q -overwrite_original -Make=PictaroBench -Model=SynthCam-12MP -Orientation=1 -n \
-      "-ThumbnailImage<=/tmp/pictaro-bench-thumb.jpg" "$PHOTO"
-  fi
-fi
+[ -n "$PHOTO" ] || PHOTO=$(bench/make_photo.sh)
 
 # Mean wall time of a command over N runs, in milliseconds.
 mean_ms() {

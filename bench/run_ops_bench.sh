@@ -47,20 +47,7 @@ if ! command -v vips >/dev/null 2>&1; then
     { echo "could not install libvips-tools" >&2; exit 1; }
 fi
 
-if [ -z "$PHOTO" ]; then
-  # The same file, made the same way, as the I/O benchmark's, so that either script may make it.
-  PHOTO=/tmp/pictaro-bench-4000x3000.jpg
-  if [ ! -f "$PHOTO" ]; then
-    command -v exiftool >/dev/null 2>&1 || { echo "missing exiftool (libimage-exiftool-perl)" >&2; exit 1; }
-    echo "making $PHOTO ..."
-    convert -seed 7 -size 1000x750 plasma:fractal -blur 0x2 -resize 4000x3000! \
-      \( -size 4000x3000 xc:gray50 -attenuate 0.5 +noise Gaussian -colorspace Gray \) -compose Overlay -composite \
-      -sampling-factor 2x2 -quality 90 -interlace none -strip "$PHOTO"
-    convert "$PHOTO" -thumbnail 160x120! -quality 75 -strip /tmp/pictaro-bench-thumb.jpg
-    exiftool -q -overwrite_original -Make=PictaroBench -Model=SynthCam-12MP -Orientation=1 -n \
-      "-ThumbnailImage<=/tmp/pictaro-bench-thumb.jpg" "$PHOTO"
-  fi
-fi
+[ -n "$PHOTO" ] || PHOTO=$(bench/make_photo.sh)
 [ -f "$PHOTO" ] || { echo "no such photo: $PHOTO" >&2; exit 1; }
 
 mkdir -p "$WORK"
