@@ -1,0 +1,251 @@
+#include "app/TestProbe.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+#include "widgets/ImageView.h"
+#include "widgets/ThumbGrid.h"
+
+namespace pictaro {
+
+namespace {
+
+constexpr int kProbeIntervalMs = 50;
+constexpr int kGridItems = 20;
+constexpr int kFolderRows = 80;
+
+QString escaped(QString text) {
+  text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+  text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+  return text;
+}
+
+QString rectText(const QRect& r) {
+  return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QRect globalRect(const QWidget* widget, const QRect& local) {
+  return QRect(widget->mapToGlobal(local.topLeft()), local.size());
+}
+
+QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// Menu titles and drop-downs often have no object name of their own; their menu has.
+QString itemName(const QAction* action) {
+  if (!action->objectName().isEmpty()) return action->objectName();
+  if (const QMenu* menu = QMenu::menuInAction(action); menu && !menu->objectName().isEmpty()) return menu->objectName();
+  QString text = action->text();
+  text.remove(QLatin1Char('&'));
+  return QStringLiteral("text:") + text;
+}
+
+QString buttonName(const QAbstractButton* button) {
+  if (!button->objectName().isEmpty() && !button->objectName().startsWith(QLatin1String("qt_")))
+    return button->objectName();
+  QString text = button->text();
+  text.remove(QLatin1Char('&'));
+  return QStringLiteral("text:") + text;
+}
+
+class Writer {
+ public:
+  void add(const QString& key, const QString& value) { m_text += key + QLatin1Char('=') + escaped(value) + '\n'; }
+  void add(const QString& key, int value) { add(key, QString::number(value)); }
+  void add(const QString& key, bool value) = delete;  // say flag() so a bool never turns into a count
+  void addFlag(const QString& key, bool value) { add(key, flag(value)); }
+  void addRect(const QString& key, const QRect& rect) { add(key, rectText(rect)); }
+  QString text() const { return m_text; }
+
+ private:
+  QString m_text;
+};
+
+QString folderOf(const QTreeView* tree) {
+  for (const char* property : {"directory", "Directory"}) {
+    const QVariant value = tree->property(property);
+    if (value.isValid()) return value.toString();
+  }
+  const QModelIndex index = tree->currentIndex();
+  if (!index.isValid()) return {};
+  return index.data(QFileSystemModel::FilePathRole).toString();
+}
+
+void writeFolderList(Writer& out, const QTreeView* tree) {
+  out.add(QStringLiteral("folder"), folderOf(tree));
+  const QWidget* viewport = tree->viewport();
+  QModelIndex index = tree->indexAt(QPoint(1, 1));
+  for (int row = 0; index.isValid() && row < kFolderRows; ++row) {
+    const QRect rect = tree->visualRect(index);
+    if (rect.top() >= viewport->height()) break;
+    const QRect visible = rect.intersected(viewport->rect());
+    if (!visible.isEmpty())
+      out.add(QStringLiteral("folder.row.%1").arg(row), rectText(globalRect(viewport, visible)) + QLatin1Char(' ') +
+                                                            index.data(QFileSystemModel::FilePathRole).toString());
+    index = tree->indexBelow(index);
+  }
+}
+
+void writeGrid(Writer& out, const TThumbGrid* grid) {
+  out.add(QStringLiteral("grid.count"), grid->ImageCount());
+  out.add(QStringLiteral("grid.index"), grid->ItemIndex());
+  out.add(QStringLiteral("grid.selected"), grid->GetMultiSelectedImagesCount());
+  out.add(QStringLiteral("grid.thumbWidth"), grid->ThumbWidth());
+  out.add(QStringLiteral("grid.thumbHeight"), grid->ThumbHeight());
+  out.add(QStringLiteral("grid.columns"), grid->GridWidth());
+  const QWidget* viewport = grid->viewport();
+  out.addRect(QStringLiteral("grid.viewport"), globalRect(viewport, viewport->rect()));
+  for (int i = 0; i < std::min(grid->ImageCount(), kGridItems); ++i) {
+    out.addRect(QStringLiteral("grid.item.%1").arg(i), globalRect(viewport, grid->ItemRect(i)));
+    const QString path = grid->GetImageFileName(i);
+    out.add(QStringLiteral("grid.file.%1").arg(i), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+  }
+}
+
+void writeView(Writer& out, const QString& prefix, const TImageView* view) {
+  out.add(prefix + QStringLiteral(".zoom"), QString::number(view->Zoom(), 'g', 17));
+  out.add(prefix + QStringLiteral(".bitmap"),
+          QStringLiteral("%1x%2").arg(view->Bitmap().Width()).arg(view->Bitmap().Height()));
+}
+
+void writeActions(Writer& out, const QMainWindow* window) {
+  for (const QAction* action : window->findChildren<QAction*>()) {
+    if (action->objectName().isEmpty()) continue;
+    const QString key = QStringLiteral("action.") + action->objectName();
+    out.addFlag(key + QStringLiteral(".enabled"), action->isEnabled());
+    out.addFlag(key + QStringLiteral(".checked"), action->isChecked());
+  }
+  for (const QMenu* menu : window->findChildren<QMenu*>()) {
+    if (menu->objectName().isEmpty()) continue;
+    out.addFlag(QStringLiteral("menu.") + menu->objectName() + QStringLiteral(".enabled"),
+                menu->isEnabled() && menu->menuAction()->isEnabled());
+  }
+  if (const auto* bar = window->findChild<QMenuBar*>(QStringLiteral("TBToolbar2")); bar && bar->isVisible()) {
+    for (const QAction* action : bar->actions()) {
+      const QRect rect = bar->actionGeometry(const_cast<QAction*>(action));
+      if (action->isVisible() && !rect.isEmpty())
+        out.addRect(QStringLiteral("menubar.") + itemName(action), globalRect(bar, rect));
+    }
+  }
+  if (const auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("TBToolbar1"));
+      toolbar && toolbar->isVisible()) {
+    for (QAction* action : toolbar->actions()) {
+      const QWidget* button = toolbar->widgetForAction(action);
+      if (button && button->isVisible())
+        out.addRect(QStringLiteral("toolbar.") + itemName(action), globalRect(button, button->rect()));
+    }
+  }
+}
+
+// Open menus are top-level popups, whoever owns them (the menu bar, a toolbar drop-down, the
+// grid's context menu).
+void writeOpenMenus(Writer& out) {
+  int open = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* menu = qobject_cast<QMenu*>(widget);
+    if (!menu || !menu->isVisible()) continue;
+    ++open;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || !action->isVisible()) continue;
+      const QRect rect = menu->actionGeometry(action);
+      if (!rect.isEmpty()) out.addRect(QStringLiteral("popup.") + itemName(action), globalRect(menu, rect));
+    }
+  }
+  out.add(QStringLiteral("popups"), open);
+}
+
+void writeOtherWindows(Writer& out, const QMainWindow* window) {
+  int k = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget == window || !widget->isVisible() || qobject_cast<QMenu*>(widget)) continue;
+    const Qt::WindowType type = widget->windowType();
+    if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop) continue;
+    const QString prefix = QStringLiteral("window.%1").arg(k++);
+    out.add(prefix + QStringLiteral(".name"), widget->objectName());
+    out.add(prefix + QStringLiteral(".class"), QString::fromLatin1(widget->metaObject()->className()));
+    out.add(prefix + QStringLiteral(".title"), widget->windowTitle());
+    out.addRect(prefix + QStringLiteral(".geometry"), widget->geometry());
+    out.addFlag(prefix + QStringLiteral(".active"), widget->isActiveWindow());
+    out.addFlag(prefix + QStringLiteral(".modal"), widget->isModal());
+    if (const auto* box = qobject_cast<QMessageBox*>(widget)) out.add(prefix + QStringLiteral(".text"), box->text());
+    if (const auto* view = widget->findChild<TImageView*>()) writeView(out, prefix, view);
+    for (const QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
+      if (button->isVisible())
+        out.addRect(prefix + QStringLiteral(".button.") + buttonName(button), globalRect(button, button->rect()));
+    }
+    for (const QComboBox* combo : widget->findChildren<QComboBox*>()) {
+      if (combo->isVisible() && !combo->objectName().isEmpty())
+        out.add(prefix + QStringLiteral(".edit.") + combo->objectName(), combo->currentText());
+    }
+    for (const QLineEdit* edit : widget->findChildren<QLineEdit*>()) {
+      if (edit->isVisible() && !edit->objectName().isEmpty() && !edit->objectName().startsWith(QLatin1String("qt_")))
+        out.add(prefix + QStringLiteral(".edit.") + edit->objectName(), edit->text());
+    }
+  }
+  out.add(QStringLiteral("windows"), k);
+}
+
+}  // namespace
+
+QString testProbeSnapshot(QMainWindow* window) {
+  Writer out;
+  out.add(QStringLiteral("title"), window->windowTitle());
+  out.addFlag(QStringLiteral("visible"), window->isVisible());
+  out.addFlag(QStringLiteral("active"), window->isActiveWindow());
+  out.addFlag(QStringLiteral("maximized"), window->isMaximized());
+  out.addRect(QStringLiteral("geometry"), globalRect(window, window->rect()));
+  if (const QWidget* focus = QApplication::focusWidget())
+    out.add(QStringLiteral("focus"), focus->objectName().isEmpty()
+                                         ? QString::fromLatin1(focus->metaObject()->className())
+                                         : focus->objectName());
+  for (int panel = 0; panel < 3; ++panel) {
+    if (const auto* label = window->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(panel)))
+      out.add(QStringLiteral("status.%1").arg(panel), label->text());
+  }
+  if (const auto* grid = window->findChild<TThumbGrid*>(QStringLiteral("ThumbGrid1"))) writeGrid(out, grid);
+  if (const auto* view = window->findChild<TImageView*>(QStringLiteral("ImageView1"))) {
+    writeView(out, QStringLiteral("preview"), view);
+    out.addRect(QStringLiteral("preview.viewport"), globalRect(view->viewport(), view->viewport()->rect()));
+  }
+  if (const auto* tree = window->findChild<QTreeView*>(QStringLiteral("DirectoryTreeView1")))
+    writeFolderList(out, tree);
+  writeActions(out, window);
+  writeOpenMenus(out);
+  writeOtherWindows(out, window);
+  return out.text();
+}
+
+void installTestProbe(QMainWindow* window) {
+  const QString file = qEnvironmentVariable("PICTARO_TEST_PROBE");
+  if (file.isEmpty() || !window) return;
+  auto* timer = new QTimer(window);
+  timer->setObjectName(QStringLiteral("pictaroTestProbe"));
+  auto last = std::make_shared<QByteArray>();
+  QPointer<QMainWindow> guarded(window);
+  QObject::connect(timer, &QTimer::timeout, window, [guarded, file, last] {
+    if (!guarded) return;
+    const QByteArray text = testProbeSnapshot(guarded).toUtf8();
+    if (text == *last) return;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) return;
+    *last = text;
+  });
+  timer->start(kProbeIntervalMs);
+}
+
+}  // namespace pictaro

@@ -1,0 +1,43 @@
+#pragma once
+// The program's test hook: a text file that tells a script driving the real program from outside
+// (a virtual display and synthetic mouse and key events) what the window shows and where to
+// click. It is off unless the environment variable PICTARO_TEST_PROBE names a file; then the
+// file is kept up to date from a timer on the interface thread, replaced whole (temporary file
+// and rename) and only when its content changed, so a reader never sees half a file.
+//
+// One "key=value" line per value; keys are ASCII, values run to the end of the line, with
+// backslash, line feed and carriage return written as \\, \n and \r. Rectangles are
+// "x,y,width,height" in global screen coordinates; booleans are 0 or 1. Keys:
+//   title, visible, active, maximized, geometry         the main window
+//   focus                                               object name (else class) of the focus widget
+//   status.0 … status.2                                 the status-bar panels "StatusBar1Panel0…2"
+//   grid.count, grid.index, grid.selected, grid.thumbWidth, grid.thumbHeight, grid.columns,
+//   grid.viewport, grid.item.<i> (the first 20 cells, i from 0), grid.file.<i> (their file names)
+//   preview.zoom (full precision), preview.bitmap (WxH), preview.viewport
+//   folder                                              the folder list's current folder
+//   folder.row.<k>=<rect> <path>                        the folder list's rows on screen
+//   action.<name>.enabled, action.<name>.checked        every named action of the window
+//   menu.<name>.enabled                                 every named menu of the window
+//   menubar.<name>, toolbar.<name>, popup.<name>        where an item sits in the menu bar, the
+//                                                       main toolbar or an open menu; <name> is
+//                                                       the action's object name, else its
+//                                                       menu's, else "text:" and its caption
+//   popups                                              how many menus are open
+//   windows                                             how many other top-level windows are shown
+//   window.<k>.name, .class, .title, .geometry, .active, .modal, .text (message boxes),
+//   window.<k>.zoom and .bitmap (its image view, if any), window.<k>.button.<name> (buttons,
+//   named like menu items), window.<k>.edit.<name> (text of its combo boxes and line edits)
+
+#include <QString>
+
+class QMainWindow;
+
+namespace pictaro {
+
+// Starts the hook for `window` when PICTARO_TEST_PROBE is set; otherwise does nothing.
+void installTestProbe(QMainWindow* window);
+
+// The text the hook writes, as of now.
+QString testProbeSnapshot(QMainWindow* window);
+
+}  // namespace pictaro
