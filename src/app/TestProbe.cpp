@@ -46,13 +46,17 @@ QRect globalRect(const QWidget* widget, const QRect& local) {
 
 QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
-// Menu titles and drop-downs often have no object name of their own; their menu has.
-QString itemName(const QAction* action) {
-  if (!action->objectName().isEmpty()) return action->objectName();
-  if (const QMenu* menu = QMenu::menuInAction(action); menu && !menu->objectName().isEmpty()) return menu->objectName();
+// Menu titles and drop-downs often have no object name of their own: they go by their menu's
+// name, and also by their caption, which a script may know before it knows the menu's name.
+QStringList itemNames(const QAction* action) {
+  if (!action->objectName().isEmpty()) return {action->objectName()};
+  QStringList names;
+  if (const QMenu* menu = QMenu::menuInAction(action); menu && !menu->objectName().isEmpty())
+    names << menu->objectName();
   QString text = action->text();
   text.remove(QLatin1Char('&'));
-  return QStringLiteral("text:") + text;
+  names << QStringLiteral("text:") + text;
+  return names;
 }
 
 QString buttonName(const QAbstractButton* button) {
@@ -138,16 +142,18 @@ void writeActions(Writer& out, const QMainWindow* window) {
   if (const auto* bar = window->findChild<QMenuBar*>(QStringLiteral("TBToolbar2")); bar && bar->isVisible()) {
     for (const QAction* action : bar->actions()) {
       const QRect rect = bar->actionGeometry(const_cast<QAction*>(action));
-      if (action->isVisible() && !rect.isEmpty())
-        out.addRect(QStringLiteral("menubar.") + itemName(action), globalRect(bar, rect));
+      if (!action->isVisible() || rect.isEmpty()) continue;
+      for (const QString& name : itemNames(action))
+        out.addRect(QStringLiteral("menubar.") + name, globalRect(bar, rect));
     }
   }
   if (const auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("TBToolbar1"));
       toolbar && toolbar->isVisible()) {
     for (QAction* action : toolbar->actions()) {
       const QWidget* button = toolbar->widgetForAction(action);
-      if (button && button->isVisible())
-        out.addRect(QStringLiteral("toolbar.") + itemName(action), globalRect(button, button->rect()));
+      if (!button || !button->isVisible()) continue;
+      for (const QString& name : itemNames(action))
+        out.addRect(QStringLiteral("toolbar.") + name, globalRect(button, button->rect()));
     }
   }
 }
@@ -163,7 +169,9 @@ void writeOpenMenus(Writer& out) {
     for (QAction* action : menu->actions()) {
       if (action->isSeparator() || !action->isVisible()) continue;
       const QRect rect = menu->actionGeometry(action);
-      if (!rect.isEmpty()) out.addRect(QStringLiteral("popup.") + itemName(action), globalRect(menu, rect));
+      if (rect.isEmpty()) continue;
+      for (const QString& name : itemNames(action))
+        out.addRect(QStringLiteral("popup.") + name, globalRect(menu, rect));
     }
   }
   out.add(QStringLiteral("popups"), open);

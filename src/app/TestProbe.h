@@ -20,8 +20,9 @@
 //   menu.<name>.enabled                                 every named menu of the window
 //   menubar.<name>, toolbar.<name>, popup.<name>        where an item sits in the menu bar, the
 //                                                       main toolbar or an open menu; <name> is
-//                                                       the action's object name, else its
-//                                                       menu's, else "text:" and its caption
+//                                                       the action's object name; an item without
+//                                                       one (a submenu) is listed under its menu's
+//                                                       name and under "text:" and its caption
 //   popups                                              how many menus are open
 //   windows                                             how many other top-level windows are shown
 //   window.<k>.name, .class, .title, .geometry, .active, .modal, .text (message boxes),

@@ -205,6 +205,15 @@ TEST_F(TestProbeTest, ReportsTheWindowsValues) {
   const QRect tool = rectOf(v["toolbar.ItemZoomIn"]);
   ASSERT_FALSE(tool.isEmpty());
   EXPECT_EQ(window->toolbar->actionAt(window->toolbar->mapFromGlobal(tool.center())), window->zoomIn);
+
+  window->thumbnails->popup(menuTitle.bottomLeft());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->thumbnails));
+  v = snapshot();
+  const QRect submenu = rectOf(v["popup.text:File Sorting"]);  // no name of its own: its caption
+  ASSERT_FALSE(submenu.isEmpty());
+  EXPECT_EQ(window->thumbnails->actionAt(window->thumbnails->mapFromGlobal(submenu.center())),
+            window->sorting->menuAction());
+  window->thumbnails->hide();
 }
 
 TEST_F(TestProbeTest, FolderListCurrentFolderAndRows) {
