@@ -1,0 +1,190 @@
+#include "app/CommandMap.h"
+
+#include <algorithm>
+
+#include "browse/Zoom.h"
+
+namespace pictaro {
+
+namespace {
+
+using C = TCommand;
+using P = TItemPlace;
+using K = TItemKind;
+
+constexpr std::string_view kSortHint = "Change the sort order of the filles";
+
+std::vector<TCommandItem> buildItems() {
+  std::vector<TCommandItem> items = {
+      // Main toolbar.
+      {"ItemSort", P::Toolbar, "", "Sorting", kSortHint, C::None, "view-sort-ascending"},
+      {"ItemFName", P::Toolbar, "Sorting", "File Name", kSortHint, C::SortName, "", K::SortRadio, false, true},
+      {"ItemFType", P::Toolbar, "Sorting", "File Type", kSortHint, C::SortType, "", K::SortRadio},
+      {"ItemFDate", P::Toolbar, "Sorting", "File Date", kSortHint, C::SortDate, "", K::SortRadio},
+      {"ItemFSize", P::Toolbar, "Sorting", "File Size", kSortHint, C::SortSize, "", K::SortRadio},
+      {"ItemDescend", P::Toolbar, "Sorting", "Descending", kSortHint, C::Descend, "", K::Check, true},
+      {"ItemZoomIn", P::Toolbar, "", "Zoom In", "Zoom In", C::ZoomIn, "zoom-in"},
+      {"ItemZoomOut", P::Toolbar, "", "Zoom Out", "Zoom Out", C::ZoomOut, "zoom-out"},
+      {"ItemFullScr", P::Toolbar, "", "Full Screen Preview", "Full Screen Preview", C::FullScreen, "view-fullscreen"},
+      {"ItemRename", P::Toolbar, "", "Rename", "Rename the selected file(s)", C::Rename, "edit-rename", K::Plain, true},
+      {"ItemMove", P::Toolbar, "", "Move", "Move the selected file(s) to a new folder", C::Move, "go-jump"},
+      {"ItemCopy", P::Toolbar, "", "Copy", "Copy the selected file(s) to a new folder", C::Copy, "edit-copy"},
+      {"ItemEmail", P::Toolbar, "", "E-mail", "E-mails the selected file(s)", C::Email, "mail-message-new"},
+      {"ItemDelete", P::Toolbar, "", "Delete", "Delete the selected file(s)", C::Delete, "edit-delete"},
+      {"ItemFavorites", P::Toolbar, "", "Favorites", "Add the selected file(s) to your current Favorites list",
+       C::Favorites, "bookmark-new"},
+      {"ItemInfo", P::Toolbar, "", "Info", "Show information on the current file", C::Info, "dialog-information"},
+      {"ItemPrint", P::Toolbar, "", "Print", "Print the current image", C::Print, "document-print"},
+      {"ItemEdit", P::Toolbar, "", "Edit", "Displays Image Editing function", C::None, "image-edit"},
+      {"ItemSettings", P::Toolbar, "", "Settings", "Users settings", C::Settings, "preferences-system", K::Plain, true},
+      {"ItemHelp", P::Toolbar, "", "Help", "Display Help contents", C::Help, "help-contents"},
+      {"ItemExit", P::Toolbar, "", "Exit", "Exits Browse", C::Exit, "application-exit"},
+
+      // Menu bar: "File".
+      {"TBSave", P::MenuBar, "File", "Save", "", C::Save, "document-save"},
+      {"TBSaveAs", P::MenuBar, "File", "SaveAs ...", "", C::SaveAs, "document-save-as"},
+      {"TBPrint", P::MenuBar, "File", "Print ...", "Print the current image", C::Print, "document-print", K::Plain,
+       true},
+      {"TBRename", P::MenuBar, "File", "Rename ...", "Rename the selected file(s)", C::Rename, "edit-rename", K::Plain,
+       true},
+      {"TBMove", P::MenuBar, "File", "Move ...", "Move the selected file(s) to a new folder", C::Move, "go-jump"},
+      {"TBCopy", P::MenuBar, "File", "Copy ...", "Copy the selected file(s) to a new folder", C::Copy, "edit-copy"},
+      {"TBDelete", P::MenuBar, "File", "Delete", "Delete the selected file(s)", C::Delete, "edit-delete"},
+      {"TBEMail", P::MenuBar, "File", "E-Mail Image", "E-mails the selected file(s)", C::Email, "mail-message-new",
+       K::Plain, true},
+      {"TBAddToFavorites", P::MenuBar, "File", "Add to Favorites",
+       "Add the selected file(s) to your current Favorites list", C::Favorites, "bookmark-new"},
+      {"TBInfo", P::MenuBar, "File", "Information ...", "Show information on the current file", C::Info,
+       "dialog-information"},
+      {"TBExit", P::MenuBar, "File", "Exit", "Exits Browse", C::Exit, "application-exit", K::Plain, true},
+
+      // Menu bar: "Edit" (also the toolbar's "Edit" drop-down and the context menu's "Edit Image").
+      {"TBUndo", P::MenuBar, "Edit", "Undo Changes", "", C::Undo, "edit-undo"},
+      {"TBCopyClip", P::MenuBar, "Edit", "Copy Image to Clipboard", "", C::CopyClip, "edit-copy"},
+      {"TBRot270", P::MenuBar, "Edit/Rotate", "270", "", C::EditOperation, "object-rotate-right"},
+      {"TBRot180", P::MenuBar, "Edit/Rotate", "180", "", C::EditOperation, ""},
+      {"TBRot90", P::MenuBar, "Edit/Rotate", "90", "", C::EditOperation, "object-rotate-left"},
+      {"TBRotCustom", P::MenuBar, "Edit/Rotate", "Custom ...", "", C::EditOperation, ""},
+      {"TBFlipHor", P::MenuBar, "Edit/Flip", "Horizontal", "", C::EditOperation, "object-flip-horizontal"},
+      {"TBFlipVer", P::MenuBar, "Edit/Flip", "Vertical", "", C::EditOperation, "object-flip-vertical"},
+      {"TBResize", P::MenuBar, "Edit", "Resize ...", "", C::EditOperation, "image-resize"},
+      {"TBCrop", P::MenuBar, "Edit", "Crop ...", "", C::EditOperation, "image-crop"},
+      {"TBAutoEqualize", P::MenuBar, "Edit/Color Adjust", "AutoEqualize", "", C::EditOperation, ""},
+      {"TBAllColorAdjust", P::MenuBar, "Edit/Color Adjust", "All ...", "", C::EditOperation, ""},
+      {"TBEqualize", P::MenuBar, "Edit/Color Adjust", "Equalize ...", "", C::EditOperation, ""},
+      {"TBContrast", P::MenuBar, "Edit/Color Adjust", "Contrast ...", "", C::EditOperation, ""},
+      {"TBHSV", P::MenuBar, "Edit/Color Adjust", "HSV ...", "", C::EditOperation, ""},
+      {"TBHSL", P::MenuBar, "Edit/Color Adjust", "HSL ...", "", C::EditOperation, ""},
+      {"TBRGB", P::MenuBar, "Edit/Color Adjust", "RGB ...", "", C::EditOperation, ""},
+      {"TBFFT", P::MenuBar, "Edit/Color Adjust", "FFT ...", "", C::EditOperation, ""},
+      {"TBGamma", P::MenuBar, "Edit/Color Adjust", "Gamma ...", "", C::EditOperation, ""},
+      {"TBConvertto24bit", P::MenuBar, "Edit/Color Mode", "Convert to 24 bit", "", C::EditOperation, ""},
+      {"TBConverttogray", P::MenuBar, "Edit/Color Mode", "Convert to Gray", "", C::EditOperation, ""},
+      {"TBConvertToBWOrdered", P::MenuBar, "Edit/Color Mode", "Convert to BW Ordered", "", C::EditOperation, ""},
+      {"TBConvertToBWThreshold", P::MenuBar, "Edit/Color Mode", "Convert to BW Threshold", "", C::EditOperation, ""},
+      {"TBConvertToBW_FloydSteinberg", P::MenuBar, "Edit/Color Mode", "Convert to BW FloydSteinberg", "",
+       C::EditOperation, ""},
+      {"TBNegative", P::MenuBar, "Edit/Effects", "Negative", "", C::EditOperation, ""},
+      {"TBItem1", P::MenuBar, "Edit/Effects", "All Effects ...", "", C::EditOperation, ""},
+      {"TBBumpMap", P::MenuBar, "Edit/Effects", "Bump Map ...", "", C::EditOperation, ""},
+      {"TBLens", P::MenuBar, "Edit/Effects", "Lens ...", "", C::EditOperation, ""},
+      {"TBWave", P::MenuBar, "Edit/Effects", "Wave ...", "", C::EditOperation, ""},
+      {"TBMorph", P::MenuBar, "Edit/Effects", "Morph ...", "", C::EditOperation, ""},
+      {"TBUserFilt", P::MenuBar, "Edit/Effects", "User Filter ...", "", C::EditOperation, ""},
+      {"TBRemoveRedEye", P::MenuBar, "Edit", "Remove Red Eye ...", "", C::EditOperation, "", K::Plain, true},
+      {"TBGetRGB", P::MenuBar, "Edit", "Get RGB Channels", "", C::EditOperation, ""},
+
+      // Menu bar: "Thumbnails".
+      {"TBFName", P::MenuBar, "Thumbnails/File Sorting", "File Name", "", C::SortName, "", K::SortRadio, false, true},
+      {"TBFType", P::MenuBar, "Thumbnails/File Sorting", "File Type", "", C::SortType, "", K::SortRadio},
+      {"TBFDate", P::MenuBar, "Thumbnails/File Sorting", "File Date", "", C::SortDate, "", K::SortRadio},
+      {"TBFSize", P::MenuBar, "Thumbnails/File Sorting", "File Size", "", C::SortSize, "", K::SortRadio},
+      {"TBDescend", P::MenuBar, "Thumbnails/File Sorting", "Descending", "", C::Descend, "", K::Check, true},
+      {"TBSizeSmall", P::MenuBar, "Thumbnails/Size", "Small", "", C::SizeSmall, "", K::SizeRadio, false, true},
+      {"TBSizeMedium", P::MenuBar, "Thumbnails/Size", "Medium", "", C::SizeMedium, "", K::SizeRadio},
+      {"TBSizeLarge", P::MenuBar, "Thumbnails/Size", "Large", "", C::SizeLarge, "", K::SizeRadio},
+      {"TBRefresh", P::MenuBar, "Thumbnails", "Refresh", "", C::Refresh, "view-refresh", K::Plain, true, false, "F5"},
+  };
+
+  // Menu bar: "View", submenu "Zoom, %".
+  for (const TFixedZoomItem& zoom : fixedZoomItems())
+    items.push_back({zoom.name, P::MenuBar, "View/Zoom, %", zoom.caption, "", C::FixedZoom, ""});
+  items.push_back({"TBCustomZoom", P::MenuBar, "View/Zoom, %", "Custom", "", C::CustomZoom, "", K::Plain, true});
+
+  // Menu bar: the item "Help".
+  items.push_back({"TBHelp", P::MenuBar, "", "Help", "Display Help contents", C::Help, ""});
+
+  // The grid's context menu.
+  const std::vector<TCommandItem> popup = {
+      {"PopMultipleCopy", P::Popup, "", "Multiple Copy/Rename ...", "", C::MultipleCopy, ""},
+      {"PopSelectAll", P::Popup, "", "Select All", "", C::SelectAll, "edit-select-all"},
+      {"PopFavorites", P::Popup, "", "Favorites", "", C::Favorites, "bookmark-new", K::Plain, true},
+      {"PopDescription", P::Popup, "", "Description ...", "", C::Info, "dialog-information"},
+      {"PopSaveAs", P::Popup, "", "Save As ...", "", C::SaveAs, "document-save-as", K::Plain, true},
+      {"PopRename", P::Popup, "", "Rename ...", "", C::Rename, "edit-rename"},
+      {"PopMove", P::Popup, "", "Move ...", "", C::Move, "go-jump"},
+      {"PopCopy", P::Popup, "", "Copy ...", "", C::Copy, "edit-copy"},
+      {"PopEmail", P::Popup, "", "E-Mail Image", "", C::Email, "mail-message-new"},
+      {"PopDelete", P::Popup, "", "Delete", "", C::Delete, "edit-delete"},
+      {"PopPrint", P::Popup, "", "Print", "", C::Print, "document-print", K::Plain, true},
+      {"PopCopyClip", P::Popup, "", "Copy Image to Clipboard", "", C::CopyClip, "edit-copy"},
+      {"PopEdit", P::Popup, "", "Edit Image", "", C::None, "image-edit", K::Plain, true},
+  };
+  items.insert(items.end(), popup.begin(), popup.end());
+  return items;
+}
+
+}  // namespace
+
+const std::vector<TCommandItem>& commandItems() {
+  static const std::vector<TCommandItem> items = buildItems();
+  return items;
+}
+
+const TCommandItem* findCommandItem(std::string_view name) {
+  const auto& items = commandItems();
+  const auto it = std::find_if(items.begin(), items.end(), [&](const TCommandItem& i) { return i.name == name; });
+  return it == items.end() ? nullptr : &*it;
+}
+
+const std::vector<std::string_view>& imageCommandItems() {
+  static const std::vector<std::string_view> names = {
+      "ItemZoomIn",   "ItemZoomOut",  "ItemFullScr",    "ItemRename", "ItemCopy",    "ItemMove",
+      "ItemEmail",    "ItemDelete",   "ItemFavorites",  "ItemInfo",   "ItemPrint",   "ItemEdit",
+      "PopSelectAll", "PopFavorites", "PopDescription", "PopSaveAs",  "PopRename",   "PopMove",
+      "PopCopy",      "PopEmail",     "PopDelete",      "PopPrint",   "PopCopyClip", "PopEdit"};
+  return names;
+}
+
+const std::vector<std::string_view>& imageCommandMenus() {
+  static const std::vector<std::string_view> names = {"TBEdit", "TBFile", "TBThumbnails", "TBView"};
+  return names;
+}
+
+bool commandAvailable(TCommand command) {
+  switch (command) {
+    case C::None:
+    case C::SortName:
+    case C::SortType:
+    case C::SortDate:
+    case C::SortSize:
+    case C::Descend:
+    case C::SizeSmall:
+    case C::SizeMedium:
+    case C::SizeLarge:
+    case C::Refresh:
+    case C::ZoomIn:
+    case C::ZoomOut:
+    case C::FixedZoom:
+    case C::CustomZoom:
+    case C::FullScreen:
+    case C::SelectAll:
+    case C::Save:
+    case C::Undo:
+    case C::Help:
+    case C::Exit: return true;
+    default: return false;
+  }
+}
+
+}  // namespace pictaro

@@ -1,0 +1,91 @@
+#pragma once
+
+// The command map of the main window as data: every item of the main toolbar, the menu bar and
+// the grid's context menu, with its place, caption, hint, icon and the command it runs. The
+// window builds its toolbar and menus from this table, so a test can walk the same table.
+
+#include <string_view>
+#include <vector>
+
+namespace pictaro {
+
+enum class TCommand {
+  None,  // an item that only opens a drop-down or submenu
+  SortName,
+  SortType,
+  SortDate,
+  SortSize,
+  Descend,
+  SizeSmall,
+  SizeMedium,
+  SizeLarge,
+  Refresh,
+  ZoomIn,
+  ZoomOut,
+  FixedZoom,
+  CustomZoom,
+  FullScreen,
+  Rename,
+  Move,
+  Copy,
+  Email,
+  Delete,
+  Favorites,
+  Info,
+  Print,
+  Save,
+  SaveAs,
+  Undo,
+  CopyClip,
+  MultipleCopy,
+  SelectAll,
+  Settings,
+  Help,
+  Exit,
+  FavoritesOpen,
+  FavoritesSave,
+  EditOperation,  // the rotate, flip, resize, crop, colour and effect items of the "Edit" menu
+};
+
+enum class TItemPlace { Toolbar, MenuBar, Popup };
+
+enum class TItemKind {
+  Plain,
+  Check,      // toggles its own check mark
+  SortRadio,  // one of the four sorting items: a radio group per menu
+  SizeRadio,  // Small, Medium, Large
+};
+
+struct TCommandItem {
+  std::string_view name;  // the item's object name
+  TItemPlace place;
+  // Where the item sits: "" for the toolbar or menu bar itself, else a path of submenu
+  // captions below it ("Thumbnails/File Sorting"). "Edit" items are shared by the menu bar's
+  // "Edit" menu, the toolbar's "Edit" drop-down and the context menu's "Edit Image".
+  std::string_view menu;
+  std::string_view caption;
+  std::string_view hint;
+  TCommand command;
+  std::string_view icon;  // freedesktop icon name; empty for none
+  TItemKind kind = TItemKind::Plain;
+  bool separatorBefore = false;
+  bool checked = false;  // at design time
+  std::string_view shortcut = {};
+};
+
+// Every item, in the order it appears in its toolbar or menu.
+const std::vector<TCommandItem>& commandItems();
+
+// The item of that name, or nullptr.
+const TCommandItem* findCommandItem(std::string_view name);
+
+// The items `EnableCommands` and `DisableCommands` switch together, and the menu-bar menus
+// switched with them as a whole.
+const std::vector<std::string_view>& imageCommandItems();
+const std::vector<std::string_view>& imageCommandMenus();
+
+// Whether this version of the program carries out the command; items of commands it does not
+// carry out yet stay disabled whatever EnableCommands says.
+bool commandAvailable(TCommand command);
+
+}  // namespace pictaro

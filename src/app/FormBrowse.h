@@ -1,0 +1,180 @@
+#pragma once
+
+// The main window: the folder list, the thumbnail grid, the preview and the state that lives for
+// the whole run. Every command of the program is one of its handlers (or of a dialog it opens).
+// Interface thread only. Message boxes go through the seam of shell/Messages.h.
+
+#include <QHash>
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandMap.h"
+#include "browse/Selection.h"
+#include "imaging/IEBitmap.h"
+#include "imaging/ImageIO.h"
+#include "imaging/ImageProc.h"
+#include "settings/Settings.h"
+#include "shell/LangChanger.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace pictaro {
+
+class TDirectoryTreeView;
+class TDriveCombo;
+class TImageView;
+class TThumbGrid;
+
+class TFormBrowse : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window in the start-up order: version text and title, format registry, settings
+  // and language file, lists, sort state, commands off. A settings file that cannot be read
+  // throws (start-up ends with that message). `env` chooses where the settings live.
+  explicit TFormBrowse(const EnvLookup& env = processEnvironment(), QWidget* parent = nullptr);
+  ~TFormBrowse() override;
+
+  // Points the folder list at `path`; the folder list then reports the change as a click would.
+  void openFolder(const QString& path);
+
+  // The command item (toolbar, menu bar or context menu) of that name; nullptr when none.
+  QAction* action(const QString& name) const;
+  QMenu* menu(const QString& name) const;
+
+  // Components, named as the rest of the program knows them.
+  QMenuBar* TBToolbar2 = nullptr;
+  QToolBar* TBToolbar1 = nullptr;
+  QWidget* Panel1 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  TDriveCombo* JvDriveCombo1 = nullptr;
+  TDirectoryTreeView* DirectoryTreeView1 = nullptr;
+  QPushButton* BitBtnOpen = nullptr;
+  QPushButton* BtnSave = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  TImageView* ImageView1 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QSplitter* Splitter2 = nullptr;
+  TThumbGrid* ThumbGrid1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
+  QMenu* TBPopupMenu1 = nullptr;
+  TImageIO ImageIO1;
+  TImageProc ImageProc1;
+  TLangChanger LangChanger1;
+
+  // The window's state; other commands read and change it.
+  std::unique_ptr<std::vector<std::string>> FileList;  // null until construction has made it
+  std::vector<std::string> FavoritesList;
+  int SortMode = 1;  // 1 name, 2 type, 3 date, 4 size
+  bool SortDescending = false;
+  float FastBrightness = 0.0f;
+  float FastContrast = 0.0f;
+  bool FastEditPending = false;
+  TCropFrame CropFrame;
+  int PreviewIndex = 0;
+  std::vector<int> SelectionSnapshot;
+  std::string LanguageFile;
+  QString VersionText;
+  pictaro::Settings Settings;
+  std::unique_ptr<TIEBitmap> PrintBitmap;
+
+  // Writes the pending fast edits into the files behind these grid indices.
+  void SavePendingFastEdits(const std::vector<int>& indices);
+  // Sorts the active tab's list by the checked sort item and refills the grid.
+  void SortFileList();
+  void StatusBarInfo(const QString& path);
+  // Column count = grid width ÷ (thumbnail width + 5).
+  void UpdateGridColumns();
+
+ public slots:
+  void FormActivate();
+  void Splitter2Moved();
+  void ItemExitClick();
+
+  void DirectoryTreeView1Change();
+  void PageControl1Change();
+  void EnableCommands();
+  void DisableCommands();
+  void ItemFNameClick();
+  void ItemFTypeClick();
+  void ItemFDateClick();
+  void ItemFSizeClick();
+  void ItemDescendClick();
+  void TBSizeSmallClick();
+  void TBSizeMediumClick();
+  void TBSizeLargeClick();
+  void TBRefreshClick();
+
+  void ThumbGrid1ImageSelect(int index);
+  void PopSelectAllClick();
+  void ImageView1SelectionChange();
+  void SpeedButton1Click();
+
+  void ItemZoomInClick();
+  void ItemZoomOutClick();
+  void TBZoomClick(QAction* sender);
+  void TBCustomZoomClick();
+  void ImageView1ZoomIn(double newZoom);
+  void ImageView1ZoomOut(double newZoom);
+  void ItemFullScrClick();
+
+  void TBSaveClick();
+  void TBUndoClick();
+  void TBFilePopup();
+  void TBEditPopup();
+  void ItemHelpClick();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildLayout();
+  void buildCommands();
+  QMenu* menuAt(const std::string_view& path);
+  void runCommand(const TCommandItem& item, QAction* sender);
+  void sortCommand(int mode);
+  void sizeCommand(int thumbSize);
+  void checkSortItems(int mode);
+  void checkSizeItem(int thumbSize);
+  void applyThumbnailSize();
+  void setZoom(double zoom);
+  void showZoom();
+  void setStatusTexts(const QString& zoom, const QString& selection, const QString& image);
+  int panelWidth() const;
+  void setPanelWidth(int width);
+  int previewHeight() const;
+  void setPreviewHeight(int height);
+  bool settleUnsavedChanges(TUnsavedContext context);
+  bool loadPreview(const QString& path, QString& failure);
+  QString translate(const QString& english) const;
+  std::string previewFileName() const;
+  void fillGrid(const std::vector<std::string>& list);
+  const std::vector<std::string>& activeList() const;
+  std::vector<std::string>& activeList();
+  bool favoritesTabActive() const;
+
+  EnvLookup m_env;
+  QHash<QString, QAction*> m_actions;
+  QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")
+  bool m_shown = false;
+  bool m_closing = false;
+  bool m_settling = false;           // an unsaved-changes question is being answered
+  bool m_activationPending = false;  // a box closed meanwhile; activate once it is settled
+};
+
+}  // namespace pictaro
