@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -143,13 +144,18 @@ void writeActions(Writer& out, const QMainWindow* window) {
     for (const QAction* action : bar->actions()) {
       const QRect rect = bar->actionGeometry(const_cast<QAction*>(action));
       if (!action->isVisible() || rect.isEmpty()) continue;
-      for (const QString& name : itemNames(action))
+      for (const QString& name : itemNames(action)) {
         out.addRect(QStringLiteral("menubar.") + name, globalRect(bar, rect));
+        // The title's own state: a menu handed to other items as their drop-down may report
+        // another action as its menuAction().
+        out.addFlag(QStringLiteral("menubar.") + name + QStringLiteral(".enabled"), action->isEnabled());
+      }
     }
   }
   if (const auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("TBToolbar1"));
       toolbar && toolbar->isVisible()) {
     for (QAction* action : toolbar->actions()) {
+      if (action->isSeparator()) continue;
       const QWidget* button = toolbar->widgetForAction(action);
       if (!button || !button->isVisible()) continue;
       for (const QString& name : itemNames(action))
@@ -225,6 +231,8 @@ QString testProbeSnapshot(QMainWindow* window) {
     if (const auto* label = window->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(panel)))
       out.add(QStringLiteral("status.%1").arg(panel), label->text());
   }
+  if (const auto* bar = window->findChild<QStatusBar*>(QStringLiteral("StatusBar1")))
+    out.add(QStringLiteral("status.message"), bar->currentMessage());  // a hint shown over the panels
   if (const auto* grid = window->findChild<TThumbGrid*>(QStringLiteral("ThumbGrid1"))) writeGrid(out, grid);
   if (const auto* view = window->findChild<TImageView*>(QStringLiteral("ImageView1"))) {
     writeView(out, QStringLiteral("preview"), view);

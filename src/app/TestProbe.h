@@ -11,6 +11,7 @@
 //   title, visible, active, maximized, geometry         the main window
 //   focus                                               object name (else class) of the focus widget
 //   status.0 … status.2                                 the status-bar panels "StatusBar1Panel0…2"
+//   status.message                                      a hint the status bar shows over them
 //   grid.count, grid.index, grid.selected, grid.thumbWidth, grid.thumbHeight, grid.columns,
 //   grid.viewport, grid.item.<i> (the first 20 cells, i from 0), grid.file.<i> (their file names)
 //   preview.zoom (full precision), preview.bitmap (WxH), preview.viewport
@@ -18,6 +19,7 @@
 //   folder.row.<k>=<rect> <path>                        the folder list's rows on screen
 //   action.<name>.enabled, action.<name>.checked        every named action of the window
 //   menu.<name>.enabled                                 every named menu of the window
+//   menubar.<name>.enabled                              each title of the menu bar as it is drawn
 //   menubar.<name>, toolbar.<name>, popup.<name>        where an item sits in the menu bar, the
 //                                                       main toolbar or an open menu; <name> is
 //                                                       the action's object name; an item without

@@ -42,7 +42,13 @@ SHOT=0
 
 # --- reporting ---------------------------------------------------------------------------------
 
+# shot NAME: a screenshot of the whole screen, with the pointer parked in a corner so that no
+# hover highlight or hint hides what the step left behind.
 shot() {
+  if [ -n "$APP_PID" ]; then
+    xdotool mousemove --sync 1595 995 || fail "xdotool mousemove failed"
+    wait_until "no hint over the status bar" "is status.message ''"
+  fi
   SHOT=$((SHOT + 1))
   local file
   file=$(printf '%s/%02d-%s.png' "$OUT" "$SHOT" "$1")
@@ -256,7 +262,9 @@ check "status ends with the file size" '[[ "$(val status.2)" == *" KB)" ]]'
 check "zoom text" zoom_text_ok
 check "sorted by name, small thumbnails" "is action.TBFName.checked 1 && is action.ItemFName.checked 1 &&
   is action.TBDescend.checked 0 && is action.TBSizeSmall.checked 1 && is grid.thumbWidth 100"
-check "image commands on" "is action.ItemZoomIn.enabled 1 && is action.ItemFullScr.enabled 1 && is menu.TBView.enabled 1"
+check "image commands on" "is action.ItemZoomIn.enabled 1 && is action.ItemFullScr.enabled 1 &&
+  is menubar.TBFile.enabled 1 && is menubar.TBEdit.enabled 1 && is menubar.TBThumbnails.enabled 1 &&
+  is menubar.TBView.enabled 1"
 shot start
 
 # --- folder change -------------------------------------------------------------------------------
@@ -293,7 +301,9 @@ key Down # the folder list keeps the focus after the click: b -> empty
 wait_until "empty folder shown" "is folder '$ROOT/empty' && is grid.count 0"
 check "status cleared" "is status.0 '' && is status.1 '' && is status.2 ''"
 check "image commands off" "is action.ItemZoomIn.enabled 0 && is action.ItemFullScr.enabled 0 &&
-  is menu.TBThumbnails.enabled 0 && is menu.TBView.enabled 0 && is action.ItemExit.enabled 1"
+  is action.ItemExit.enabled 1 && is action.ItemSort.enabled 1 && is menubar.TBHelp.enabled 1"
+check "whole menus off" "is menubar.TBFile.enabled 0 && is menubar.TBThumbnails.enabled 0 && is menubar.TBView.enabled 0"
+check "the Edit menu off too" "is menubar.TBEdit.enabled 0"
 shot folder-empty
 
 step folder-a

@@ -85,6 +85,7 @@ class FakeBrowse : public QMainWindow {
     zoomIn = toolbar->addAction(QStringLiteral("Zoom In"));
     zoomIn->setObjectName(QStringLiteral("ItemZoomIn"));
     zoomIn->setEnabled(false);
+    toolbar->addSeparator();
     exitItem = toolbar->addAction(QStringLiteral("Exit"));
     exitItem->setObjectName(QStringLiteral("ItemExit"));
 
@@ -190,6 +191,9 @@ TEST_F(TestProbeTest, ReportsTheWindowsValues) {
   EXPECT_EQ(v["action.ItemExit.enabled"], "1");
   EXPECT_EQ(v["menu.TBView.enabled"], "0");
   EXPECT_EQ(v["menu.TBThumbnails.enabled"], "1");
+  EXPECT_EQ(v["menubar.TBView.enabled"], "0");
+  EXPECT_EQ(v["menubar.TBThumbnails.enabled"], "1");
+  EXPECT_EQ(v["status.message"], "");
   EXPECT_EQ(v["popups"], "0");
   EXPECT_EQ(v["windows"], "0");
 
@@ -205,6 +209,9 @@ TEST_F(TestProbeTest, ReportsTheWindowsValues) {
   const QRect tool = rectOf(v["toolbar.ItemZoomIn"]);
   ASSERT_FALSE(tool.isEmpty());
   EXPECT_EQ(window->toolbar->actionAt(window->toolbar->mapFromGlobal(tool.center())), window->zoomIn);
+  EXPECT_EQ(v.count("toolbar.text:"), 0u);  // separators are nothing to click
+  window->statusBar()->showMessage(QStringLiteral("Zoom In"));
+  EXPECT_EQ(snapshot()["status.message"], "Zoom In");
 
   window->thumbnails->popup(menuTitle.bottomLeft());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window->thumbnails));
