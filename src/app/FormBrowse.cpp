@@ -794,19 +794,8 @@ void TFormBrowse::TBZoomClick(QAction* sender) {
 }
 
 void TFormBrowse::TBCustomZoomClick() {
-  TZoomLevel dialog(this);
-  LangChanger1.SetLangFile(languageFilePath(QString::fromStdString(LanguageFile)));
-  LangChanger1.TranslateForm(&dialog);
-  dialog.setZoomText(QString::fromStdString(customZoomText(ImageView1->Zoom())));
-  const bool ok = dialog.exec() == QDialog::Accepted;
-  modalClosed();
-  if (!ok) return;
-  const TZoomEntry entry = parseZoomText(dialog.zoomText().toStdString());
-  if (!entry.value) {
-    messages().error(this, QString::fromStdString(entry.error));
-    return;
-  }
-  setZoom(*entry.value);
+  TZoomLevel::runCustomZoom(this, LangChanger1, languageFilePath(QString::fromStdString(LanguageFile)),
+                            ImageView1->Zoom(), [this](int zoom) { setZoom(zoom); });
 }
 
 void TFormBrowse::ImageView1ZoomIn(double newZoom) {
@@ -818,12 +807,7 @@ void TFormBrowse::ImageView1ZoomOut(double newZoom) {
 }
 
 void TFormBrowse::ItemFullScrClick() {
-  TFormFullScr window(this);
-  LangChanger1.SetLangFile(languageFilePath(QString::fromStdString(LanguageFile)));
-  LangChanger1.TranslateForm(&window);
-  window.ImageView1->Assign(*ImageView1);
-  window.exec();
-  modalClosed();
+  TFormFullScr::runFullScreen(this, LangChanger1, languageFilePath(QString::fromStdString(LanguageFile)), *ImageView1);
 }
 
 // ---- save, undo, menus, help ------------------------------------------------------------------

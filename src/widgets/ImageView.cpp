@@ -109,6 +109,14 @@ int TImageView::YBmp2Scr(int imageY) const { return static_cast<int>(std::floor(
 
 void TImageView::updateScrollBars() {
   const TViewGeometry g = viewGeometry();
+  // Content that fits the whole area needs no bars; measured against the viewport with bars
+  // showing, each bar would keep the other one alive.
+  const QSize area = maximumViewportSize();
+  if (g.contentWidth() <= area.width() && g.contentHeight() <= area.height()) {
+    horizontalScrollBar()->setRange(0, 0);
+    verticalScrollBar()->setRange(0, 0);
+    return;
+  }
   horizontalScrollBar()->setRange(0, g.maxScrollX());
   horizontalScrollBar()->setPageStep(std::max(1, g.viewportWidth));
   verticalScrollBar()->setRange(0, g.maxScrollY());
