@@ -3,9 +3,10 @@
 //
 // Commands ask for icons by freedesktop icon-theme names, so that a desktop with an icon theme
 // shows its own pictures. Names from the freedesktop naming specification are used where it has
-// one; names starting with "pictaro-" are the program's own (rename, move, crop, ...), which no
-// theme carries. Every name also has a picture of our own, built into the program from
-// icons/<size>x<size>/<name>.png, so the commands keep their icons on a machine without a theme
+// one. A few commands have no name there; they use names that some themes carry anyway
+// (edit-rename, image-crop, image-resize, image-edit), and names starting with "pictaro-" are
+// the program's own, which no theme has. Every name also has a picture of our own, built from
+// icons/<size>x<size>/<name>.png into the program, so the commands keep their icons on a machine without a theme
 // (a bare X server, for example).
 //
 // Which set wins, decided by setupIconTheme() at start-up:
