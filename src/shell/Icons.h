@@ -2,12 +2,12 @@
 // Icons of the toolbar and menu commands.
 //
 // Commands ask for icons by freedesktop icon-theme names, so that a desktop with an icon theme
-// shows its own pictures. Names from the freedesktop naming specification are used where it has
+// shows its own pictures. The names of the freedesktop icon naming standard are used where it has
 // one. A few commands have no name there; they use names that some themes carry anyway
 // (edit-rename, image-crop, image-resize, image-edit), and names starting with "pictaro-" are
-// the program's own, which no theme has. Every name also has a picture of our own, built from
-// icons/<size>x<size>/<name>.png into the program, so the commands keep their icons on a machine without a theme
-// (a bare X server, for example).
+// the program's own, which no theme has. Every name also has a picture of our own, built into the
+// program from icons/<size>x<size>/<name>.png, so the commands keep their icons on a machine
+// without a theme (a bare X server, for example).
 //
 // Which set wins, decided by setupIconTheme() at start-up:
 // - the environment variable PICTARO_ICON_THEME, when set, decides: "pictaro" (or an empty
