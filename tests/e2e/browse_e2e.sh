@@ -46,7 +46,7 @@ SHOT=0
 # hover highlight or hint hides what the step left behind.
 shot() {
   if [ -n "$APP_PID" ]; then
-    xdotool mousemove --sync 1595 995 || fail "xdotool mousemove failed"
+    xdotool mousemove 1595 995 || fail "xdotool mousemove failed"
     wait_until "no hint over the status bar" "is status.message ''"
   fi
   SHOT=$((SHOT + 1))
@@ -67,7 +67,7 @@ fail() {
 
 step() {
   STEP=$1
-  echo "== $STEP"
+  echo "== $STEP (${SECONDS}s)"
 }
 
 # --- the probe ---------------------------------------------------------------------------------
@@ -89,11 +89,14 @@ alive() {
 # wait_until DESCRIPTION CONDITION: polls the probe until the shell CONDITION holds.
 wait_until() {
   local what=$1 condition=$2
-  local deadline=$((SECONDS + TIMEOUT))
+  local start=$SECONDS deadline=$((SECONDS + TIMEOUT))
   while :; do
     alive
     snap
-    eval "$condition" && return 0
+    if eval "$condition"; then
+      [ $((SECONDS - start)) -ge 3 ] && echo "   (waited $((SECONDS - start))s for: $what)"
+      return 0
+    fi
     [ "$SECONDS" -ge "$deadline" ] && fail "timed out after ${TIMEOUT}s waiting for: $what"
     sleep 0.05
   done
@@ -118,7 +121,7 @@ click() {
   rect=${rect%% *} # a folder row's rectangle is followed by its path
   [ -n "$rect" ] || fail "nothing to click: the probe has no $1"
   # shellcheck disable=SC2046
-  xdotool mousemove --sync $(centre "$rect") || fail "xdotool mousemove failed"
+  xdotool mousemove $(centre "$rect") || fail "xdotool mousemove failed"
   if [ $# -ge 2 ]; then
     xdotool keydown "$2" click 1 keyup "$2" || fail "xdotool click failed"
   else
