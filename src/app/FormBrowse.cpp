@@ -291,6 +291,15 @@ QMenu* TFormBrowse::menuAt(const std::string_view& path) {
     parentMenu->addMenu(m);
   else
     TBToolbar2->addMenu(m);
+  // Submenus of the "Edit" and "View" menus carry the picture of what they hold.
+  static const QHash<QString, QString> icons = {
+      {QStringLiteral("Edit/Rotate"), QStringLiteral("object-rotate-left")},
+      {QStringLiteral("Edit/Flip"), QStringLiteral("object-flip-horizontal")},
+      {QStringLiteral("Edit/Color Adjust"), QStringLiteral("pictaro-color-adjust")},
+      {QStringLiteral("Edit/Color Mode"), QStringLiteral("pictaro-color-mode")},
+      {QStringLiteral("Edit/Effects"), QStringLiteral("pictaro-effects")},
+      {QStringLiteral("View/Zoom, %"), QStringLiteral("zoom-original")}};
+  if (icons.contains(key)) m->setIcon(commandIcon(icons.value(key)));
   m_menus.insert(key, m);
   return m;
 }
