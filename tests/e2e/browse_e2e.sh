@@ -60,7 +60,7 @@ fail() {
   if [ -n "$XVFB_PID" ]; then
     import -display "$DISPLAY" -window root "$OUT/FAIL-$STEP.png" 2>/dev/null
   fi
-  [ -f "$SNAP" ] && cp "$SNAP" "$OUT/FAIL-$STEP-probe.txt" && echo "--- probe:" && grep -v '^action\.\|^menu\.' "$SNAP"
+  [ -f "$SNAP" ] && cp "$SNAP" "$OUT/FAIL-$STEP-probe.txt" && echo "--- probe:" && grep -v '^action\.\|^menu\.\|^folder\.row\.' "$SNAP"
   [ -f "$WORK/stderr" ] && echo "--- program's stderr:" && tail -n 40 "$WORK/stderr"
   exit 1
 }
