@@ -320,8 +320,9 @@ TEST_F(TestProbeTest, FileFollowsTheWindowOnlyWhenAsked) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fileText().contains(QLatin1String("\nvisible=1\n")); }, 20000));
-  EXPECT_EQ(fileText(), testProbeSnapshot(window.get()));
+  // The folder list fills in the background, so the file may be a step behind for a moment.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fileText() == testProbeSnapshot(window.get()); }, 20000));
+  EXPECT_TRUE(fileText().contains(QLatin1String("\nvisible=1\n")));
 
   window->panels[1]->setText(QStringLiteral("Selected: 1 of 12"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return parse(fileText())["status.1"] == "Selected: 1 of 12"; }, 20000));
