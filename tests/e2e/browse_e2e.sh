@@ -211,6 +211,14 @@ grid_files() {
   for ((i = 0; i < n && i < 20; i++)); do printf '%s ' "$(val "grid.file.$i")"; done
 }
 
+# window_with KEY VALUE: the probe's prefix ("window.<k>") of the other window whose KEY is VALUE.
+window_with() {
+  awk -v suffix=".$1=$2" '/^window\.[0-9]+\./ {
+    eq = index($0, "="); key = substr($0, 1, eq - 1); dot = index(substr(key, 8), ".")
+    if (substr(key, 8 + dot - 1) "=" substr($0, eq + 1) == suffix) { print substr(key, 1, 7 + dot - 1); exit }
+  }' "$SNAP"
+}
+
 dims() { identify -format '%wx%h' "$1[0]"; }
 
 # The zoom the probe reports against an expected value, to a relative 1e-9.
@@ -386,6 +394,22 @@ wait_until "800 typed" "is window.0.edit.ZoomBox1 800"
 click window.0.button.BitBtn1
 wait_until "zoom 800" "is windows 0 && is preview.zoom 800 && is status.0 'Zoom: 800%'"
 shot zoom-800
+
+step zoom-invalid
+menu menubar.TBView "popup.text:Zoom, %" popup.TBCustomZoom
+wait_until "the zoom dialog again" "is windows 1 && is window.0.title 'Zoom Level'"
+check "the dialog starts at 800" "is window.0.edit.ZoomBox1 800"
+focus "Zoom Level" window.0.active
+key ctrl+a BackSpace
+xdotool type --delay 20 abc || fail "xdotool type failed"
+wait_until "abc typed" "is window.0.edit.ZoomBox1 abc"
+click window.0.button.BitBtn1
+MESSAGE="'abc' is not a valid integer value"
+wait_until "the conversion error" '[ -n "$(window_with text "$MESSAGE")" ]'
+shot zoom-invalid
+click "$(window_with text "$MESSAGE").button.text:OK"
+wait_until "all boxes closed" "is windows 0"
+check "the zoom is kept" "is preview.zoom 800 && is status.0 'Zoom: 800%'"
 
 # --- full screen ---------------------------------------------------------------------------------
 
