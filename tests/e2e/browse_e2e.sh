@@ -308,6 +308,7 @@ shot folder-b
 
 step folder-empty-by-keys
 focus "Pictaro $VERSION" active
+wait_until "the folder list has the keyboard" "is focus DirectoryTreeView1"
 key Down # the folder list keeps the focus after the click: b -> empty
 wait_until "empty folder shown" "is folder '$ROOT/empty' && is grid.count 0"
 check "status cleared" "is status.0 '' && is status.1 '' && is status.2 ''"
