@@ -221,8 +221,11 @@ window_with() {
 
 dims() { identify -format '%wx%h' "$1[0]"; }
 
-# The zoom the probe reports against an expected value, to a relative 1e-9.
-zoom_near() { awk -v z="$(val preview.zoom)" -v e="$1" 'BEGIN { d = z - e; if (d < 0) d = -d; exit !(d <= 1e-9 * e) }'; }
+SQRT2=1.4142135623730951
+# near KEY VALUE: the probe's number for KEY is VALUE, to a relative 1e-9.
+near() { awk -v z="$(val "$1")" -v e="$2" 'BEGIN { d = z - e; if (d < 0) d = -d; exit !(z != "" && d <= 1e-9 * e) }'; }
+# product A B: the product, with all its digits.
+product() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.17g", a * b }'; }
 # Panel 0 shows the preview's zoom truncated.
 zoom_text_ok() { is status.0 "Zoom: $(awk -v z="$(val preview.zoom)" 'BEGIN { printf "%d", int(z) }')%"; }
 
@@ -372,10 +375,9 @@ step zoom-in
 Z0=$(val preview.zoom)
 check "zoom text before" zoom_text_ok
 click toolbar.ItemZoomIn
-wait_until "zoom times sqrt 2" "zoom_near \$(awk -v z=$Z0 'BEGIN { printf \"%.17g\", z * 1.4142135623730951 }') && zoom_text_ok"
+wait_until "zoom product sqrt 2" 'near preview.zoom "$(product "$Z0" $SQRT2)" && zoom_text_ok'
 click toolbar.ItemZoomIn
-wait_until "zoom doubled" "zoom_near \$(awk -v z=$Z0 'BEGIN { printf \"%.17g\", z * 1.4142135623730951 * 1.4142135623730951 }') &&
-  zoom_text_ok"
+wait_until "zoom doubled" 'near preview.zoom "$(product "$(product "$Z0" $SQRT2)" $SQRT2)" && zoom_text_ok'
 shot zoom-in-twice
 
 step zoom-100
@@ -419,6 +421,12 @@ PREVIEW_BITMAP=$(val preview.bitmap)
 click toolbar.ItemFullScr
 wait_until "the full-screen window" "is windows 1 && is window.0.title 'Full Screen Preview' && has window.0.zoom"
 wait_until "the picture fitted" "is window.0.bitmap $PREVIEW_BITMAP && ! is window.0.zoom 800"
+FIT=$(val window.0.zoom)
+click window.0.button.RxSpeedButton1
+wait_until "full screen zoomed in" 'near window.0.zoom "$(product "$FIT" $SQRT2)"'
+click window.0.button.RxSpeedButton3
+wait_until "full screen at 100" "is window.0.zoom 100"
+check "the main preview untouched" "is preview.zoom 800 && is status.0 'Zoom: 800%'"
 shot full-screen
 focus "Full Screen Preview" window.0.active
 key Escape
