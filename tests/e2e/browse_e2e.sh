@@ -375,9 +375,9 @@ step zoom-in
 Z0=$(val preview.zoom)
 check "zoom text before" zoom_text_ok
 click toolbar.ItemZoomIn
-wait_until "zoom product sqrt 2" 'near preview.zoom "$(product "$Z0" $SQRT2)" && zoom_text_ok'
+wait_until "zoom in once" 'near preview.zoom "$(product "$Z0" $SQRT2)" && zoom_text_ok'
 click toolbar.ItemZoomIn
-wait_until "zoom doubled" 'near preview.zoom "$(product "$(product "$Z0" $SQRT2)" $SQRT2)" && zoom_text_ok'
+wait_until "zoom in twice: doubled" 'near preview.zoom "$(product "$(product "$Z0" $SQRT2)" $SQRT2)" && zoom_text_ok'
 shot zoom-in-twice
 
 step zoom-100
