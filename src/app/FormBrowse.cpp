@@ -290,7 +290,7 @@ QMenu* TFormBrowse::menuAt(const std::string_view& path) {
   if (parentMenu)
     parentMenu->addMenu(m);
   else
-    TBToolbar2->addMenu(m);
+    m_menuBarItems.insert(title, TBToolbar2->addMenu(m));
   // Submenus of the "Edit" and "View" menus carry the picture of what they hold.
   static const QHash<QString, QString> icons = {
       {QStringLiteral("Edit/Rotate"), QStringLiteral("object-rotate-left")},
@@ -311,7 +311,9 @@ void TFormBrowse::buildCommands() {
   for (const auto& [title, name] : bar) {
     QMenu* m = menuAt(title);
     m->setObjectName(QString::fromLatin1(name));
-    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    QAction* item = m_menuBarItems.value(QString::fromLatin1(title));
+    item->setObjectName(QString::fromLatin1(name));
+    m_menuBarItems.insert(QString::fromLatin1(name), item);
     m_menus.insert(QString::fromLatin1(name), m);
   }
   connect(menu(QStringLiteral("TBFile")), &QMenu::aboutToShow, this, &TFormBrowse::TBFilePopup);
@@ -330,8 +332,8 @@ void TFormBrowse::buildCommands() {
     a->setObjectName(name);
     if (!item.hint.empty()) {
       const QString hint = QString::fromUtf8(item.hint.data(), static_cast<int>(item.hint.size()));
+      // Hints show as tool tips; in the status bar they would cover the three panels.
       a->setToolTip(hint);
-      a->setStatusTip(hint);
     }
     if (!item.icon.empty())
       a->setIcon(commandIcon(QString::fromUtf8(item.icon.data(), static_cast<int>(item.icon.size()))));
@@ -381,6 +383,8 @@ QAction* TFormBrowse::action(const QString& name) const { return m_actions.value
 
 QMenu* TFormBrowse::menu(const QString& name) const { return m_menus.value(name); }
 
+QAction* TFormBrowse::menuBarItem(const QString& name) const { return m_menuBarItems.value(name); }
+
 void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
   try {
     switch (item.command) {
@@ -394,7 +398,7 @@ void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
       case TCommand::SizeLarge: TBSizeLargeClick(); break;
       case TCommand::Refresh:
         // F5 belongs to the "Thumbnails" menu and goes quiet with it.
-        if (menu(QStringLiteral("TBThumbnails"))->menuAction()->isEnabled()) TBRefreshClick();
+        if (menuBarItem(QStringLiteral("TBThumbnails"))->isEnabled()) TBRefreshClick();
         break;
       case TCommand::ZoomIn: ItemZoomInClick(); break;
       case TCommand::ZoomOut: ItemZoomOutClick(); break;
@@ -645,14 +649,14 @@ void TFormBrowse::EnableCommands() {
     action(QString::fromUtf8(name.data(), static_cast<int>(name.size())))->setEnabled(commandAvailable(item->command));
   }
   for (const std::string_view name : imageCommandMenus())
-    menu(QString::fromUtf8(name.data(), static_cast<int>(name.size())))->menuAction()->setEnabled(true);
+    menuBarItem(QString::fromUtf8(name.data(), static_cast<int>(name.size())))->setEnabled(true);
 }
 
 void TFormBrowse::DisableCommands() {
   for (const std::string_view name : imageCommandItems())
     action(QString::fromUtf8(name.data(), static_cast<int>(name.size())))->setEnabled(false);
   for (const std::string_view name : imageCommandMenus())
-    menu(QString::fromUtf8(name.data(), static_cast<int>(name.size())))->menuAction()->setEnabled(false);
+    menuBarItem(QString::fromUtf8(name.data(), static_cast<int>(name.size())))->setEnabled(false);
 }
 
 void TFormBrowse::checkSortItems(int mode) {

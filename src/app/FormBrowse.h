@@ -53,6 +53,8 @@ class TFormBrowse : public QMainWindow {
   // The command item (toolbar, menu bar or context menu) of that name; nullptr when none.
   QAction* action(const QString& name) const;
   QMenu* menu(const QString& name) const;
+  // The menu bar's own item of a menu ("TBFile"); the menu's drop-downs elsewhere are other items.
+  QAction* menuBarItem(const QString& name) const;
 
   // Components, named as the rest of the program knows them.
   QMenuBar* TBToolbar2 = nullptr;
@@ -171,6 +173,7 @@ class TFormBrowse : public QMainWindow {
   EnvLookup m_env;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")
+  QHash<QString, QAction*> m_menuBarItems;
   bool m_shown = false;
   bool m_closing = false;
   bool m_settling = false;           // an unsaved-changes question is being answered

@@ -76,8 +76,8 @@ TFormFullScr::TFormFullScr(QWidget* parent)
   connect(RxSpeedButton2, &QToolButton::clicked, this, &TFormFullScr::RxSpeedButton2Click);
   connect(RxSpeedButton3, &QToolButton::clicked, this, &TFormFullScr::RxSpeedButton3Click);
 
-  // The size it returns to when the user leaves the maximised state.
-  if (const QScreen* where = screen()) resize(where->availableGeometry().size() * 3 / 4);
+  // The whole screen even where no window manager maximises windows.
+  if (const QScreen* where = screen()) setGeometry(where->availableGeometry());
   // Takes effect when the window is shown, whether by exec(), open() or show().
   setWindowState(windowState() | Qt::WindowMaximized);
   ImageView1->setFocus();

@@ -158,7 +158,7 @@ TEST_F(FormBrowseTest, StartWithoutFolderShowsDesignTextsAndImageCommandsOff) {
   for (const char* off : {"ItemZoomIn", "ItemFullScr", "PopSelectAll", "ItemEdit", "ItemRename"})
     EXPECT_FALSE(form->action(off)->isEnabled()) << off;
   for (const char* menu : {"TBFile", "TBEdit", "TBThumbnails", "TBView"})
-    EXPECT_FALSE(form->menu(menu)->menuAction()->isEnabled()) << menu;
+    EXPECT_FALSE(form->menuBarItem(menu)->isEnabled()) << menu;
   for (const char* on : {"ItemSort", "ItemHelp", "ItemExit", "TBHelp"})
     EXPECT_TRUE(form->action(on)->isEnabled()) << on;
   EXPECT_TRUE(form->action("ItemFName")->isChecked());
@@ -176,7 +176,7 @@ TEST_F(FormBrowseTest, FolderChangeSortsFillsAndPreviewsTheFirstFile) {
   EXPECT_TRUE(panel(2).startsWith(pic("A.jpg") + " (9 x 5 x 24bit, ")) << panel(2).toStdString();
   EXPECT_EQ(form->ImageView1->Bitmap().Width(), 9);
   EXPECT_TRUE(form->action("ItemZoomIn")->isEnabled());
-  EXPECT_TRUE(form->menu("TBThumbnails")->menuAction()->isEnabled());
+  EXPECT_TRUE(form->menuBarItem("TBThumbnails")->isEnabled());
   EXPECT_FALSE(form->action("ItemRename")->isEnabled());  // not carried out by this version
   EXPECT_EQ(form->PreviewIndex, 0);
   EXPECT_EQ(form->SelectionSnapshot, std::vector<int>({0}));
@@ -214,7 +214,7 @@ TEST_F(FormBrowseTest, FolderWithoutImagesBlanksTheBarAndSilencesRefresh) {
   form->openFolder(empty.path());
   EXPECT_EQ(form->ThumbGrid1->ImageCount(), 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(panel(i), "");
-  EXPECT_FALSE(form->menu("TBThumbnails")->menuAction()->isEnabled());
+  EXPECT_FALSE(form->menuBarItem("TBThumbnails")->isEnabled());
   EXPECT_FALSE(form->action("PopSelectAll")->isEnabled());
   // F5 belongs to the disabled "Thumbnails" menu: a new image stays unseen until the folder
   // is read by other means.
