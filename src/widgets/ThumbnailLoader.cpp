@@ -104,6 +104,20 @@ std::optional<qint64> modificationSeconds(const QString& path) {
   return std::chrono::floor<std::chrono::seconds>(sys).time_since_epoch().count();
 }
 
+// What the reduced decode is asked for: the picture fitted into `box`, upright, from its header.
+// The decode covers the box it is given in both directions, so handing it the whole square would
+// make a 4:3 photo a third taller than the entry needs, and a 160 x 120 camera thumbnail (which
+// serves a 128-pixel entry of a 4:3 photo) would never do; the photo would be decoded instead.
+QSize decodeBoxFor(const QString& path, QSize box) {
+  TImageIO io;
+  io.ParamsFromFile(QFile::encodeName(path).toStdString());
+  int w = io.Params.Width, h = io.Params.Height;
+  if (io.Params.EXIF_Orientation >= 5 && io.Params.EXIF_Orientation <= 8) std::swap(w, h);
+  if (w <= 0 || h <= 0) return box;
+  if (w <= box.width() && h <= box.height()) return {w, h};
+  return QSize(w, h).scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -398,9 +412,10 @@ QImage TThumbnailLoader::makeThumbnail(const Job& job) {
         m_decodeThreads.push_back(std::this_thread::get_id());
     }
     const QSize decodeBox = flavour ? QSize(*flavour, *flavour) : job.box;
+    const QSize fitted = decodeBoxFor(path, decodeBox);
     TIOParams params;
     const TIEBitmap bitmap =
-        IELoadThumbnail(QFile::encodeName(path).toStdString(), decodeBox.width(), decodeBox.height(), &params);
+        IELoadThumbnail(QFile::encodeName(path).toStdString(), fitted.width(), fitted.height(), &params);
     upright = fitInto(IEBitmapToQImage(bitmap), decodeBox);
     if (upright.isNull()) return {};
     orientation = params.EXIF_Orientation;
