@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -389,7 +390,7 @@ std::vector<std::pair<int, int>> TThumbGrid::visibleRanges() const {
 
 // --- painting ----------------------------------------------------------------------------------
 
-void TThumbGrid::paintEvent(QPaintEvent* /*event*/) {
+void TThumbGrid::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));  // button shadow
   const QSize box = thumbBox();
@@ -397,11 +398,17 @@ void TThumbGrid::paintEvent(QPaintEvent* /*event*/) {
   const QColor face = palette().color(QPalette::Button);
   const QColor placeholder = palette().color(QPalette::Midlight);
   std::vector<int> wanted;
+  const QRegion& dirty = event->region();
 
   for (const auto& [begin, end] : visibleRanges()) {
     for (int i = begin; i < end; ++i) {
       Item& item = m_items[i];
+      if (!item.failed && item.thumbnailBox != box) wanted.push_back(i);
       const QRect cell = ItemRect(i);
+      // Only the cells the update asked for are drawn: an arriving thumbnail repaints its own
+      // cell, not every caption on screen (laying out text is most of a full paint).
+      if (!dirty.intersects(cell.adjusted(-kSelectionFrame, -kSelectionFrame, kSelectionFrame, kSelectionFrame)))
+        continue;
       int y = cell.top();
       if (m_hasTopText) {
         const QRect r(cell.left(), y, cell.width(), capH);
@@ -443,7 +450,6 @@ void TThumbGrid::paintEvent(QPaintEvent* /*event*/) {
         p.setPen(pen);
         p.drawRect(QRectF(cell).adjusted(-1.5, -1.5, 1.5, 1.5));
       }
-      if (!item.failed && item.thumbnailBox != box) wanted.push_back(i);
     }
   }
   // Top-left first: that is where the eye starts.
