@@ -18,6 +18,7 @@
 //   first paint with every thumbnail on screen in place), first_screen_items, all_ready_ms (the
 //   last thumbnail arrived), last_paint_ms, screens, block_max_ms / block_p99_ms / samples (how
 //   late a 5 ms timer fired: the longest the interface thread was kept from its event loop),
+//   ui_cpu_ms (CPU time the interface thread spent from the folder change to the end),
 //   rss_before_kb, rss_kb, hwm_kb (VmRSS and VmHWM once all are in memory), decodes, cache_hits.
 // Standard error gets the time line of the screens.
 
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <set>
@@ -123,6 +125,13 @@ void fillLikeTheWindow(TThumbGrid& grid, const QString& folder) {
   if (grid.ImageCount() > 0) grid.SetItemIndex(0);
 }
 
+// CPU time of the calling thread, in ms.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -210,6 +219,7 @@ int main(int argc, char** argv) {
 
   // --- the clock and the event-loop sampler ---
   qint64 t0 = -1;
+  double cpu0 = 0, uiCpu = -1;
   auto msSince0 = [&] { return static_cast<double>(clock.nsecsElapsed() - t0) / 1e6; };
   std::vector<double> lateness;
   qint64 lastTick = -1;
@@ -234,6 +244,7 @@ int main(int argc, char** argv) {
     if (done) return;
     done = true;
     sampling = false;
+    uiCpu = threadCpuMs() - cpu0;
     QTimer::singleShot(0, &app, &QApplication::quit);
   };
 
@@ -292,6 +303,7 @@ int main(int argc, char** argv) {
   // sampler sees how long it holds the loop.
   QTimer::singleShot(3 * kSampleMs, &app, [&] {
     t0 = clock.nsecsElapsed();
+    cpu0 = threadCpuMs();
     opened = true;
     open();
     openMs = msSince0();
@@ -315,6 +327,7 @@ int main(int argc, char** argv) {
   std::printf("block_max_ms=%.1f\n", lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end()));
   std::printf("block_p99_ms=%.1f\n", percentile(lateness, 0.99));
   std::printf("samples=%zu\n", lateness.size());
+  std::printf("ui_cpu_ms=%.1f\n", uiCpu);
   std::printf("rss_before_kb=%ld\n", rssBefore);
   std::printf("rss_kb=%ld\n", rss);
   std::printf("hwm_kb=%ld\n", hwm);
