@@ -195,6 +195,7 @@ for kind in $KINDS; do
   f=ours.$kind.1.1
   echo "$kind, round 1, run 1 (ms from the folder change call): folder change returned at $(get $f open_ms), first paint" \
     "$(get $f first_paint_ms), last screen painted $(get $f last_paint_ms) after $(get $f screens) complete screens;" \
-    "$(get $f decodes) made, $(get $f cache_hits) from the cache; $(get $f samples) samples. Run 2:" \
-    "$(get ours.$kind.2.1 decodes) made, $(get ours.$kind.2.1 cache_hits) from the cache."
+    "$(get $f decodes) made, $(get $f cache_hits) from the cache; $(get $f samples) samples; interface thread" \
+    "CPU $(get $f ui_cpu_ms) ms. Run 2: $(get ours.$kind.2.1 decodes) made, $(get ours.$kind.2.1 cache_hits) from the" \
+    "cache; interface thread CPU $(get ours.$kind.2.1 ui_cpu_ms) ms."
 done
