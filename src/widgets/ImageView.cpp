@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/ops/Resample.h"
 #include "widgets/QImageBridge.h"
+#include "widgets/ViewReduce.h"
 
 namespace pictaro {
 
@@ -220,8 +220,9 @@ QRect TImageView::selectionViewRect() const {
 
 const QImage& TImageView::reducedImage(int width, int height) {
   if (m_reduced.width() != width || m_reduced.height() != height) {
-    TIEBitmap reduced;
-    ResampleTo(m_bitmap, reduced, width, height, rfTriangle);
+    // Made on the interface thread while the window waits, so the fast reduction, not the
+    // engine's exact triangle filter.
+    const TIEBitmap reduced = IEReduceForView(m_bitmap, width, height);
     // Kept in the format the painter blends fastest; RGB888 would be converted at every repaint.
     m_reduced = IEBitmapToQImage(reduced).convertToFormat(
         reduced.HasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);

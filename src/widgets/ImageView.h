@@ -4,7 +4,7 @@
 // TImageProc attached to it processes its bitmap and selection (IEAttachedView).
 //
 // At 100 % and above a repaint converts only the visible pixels; below 100 % the image is
-// reduced once per zoom and image (filtered by the engine's triangle resampler) and repaints copy
+// reduced once per zoom and image (smoothly, by IEReduceForView) and repaints copy
 // from that. The dimmed outside of a selection is cached the same way, so the selection's
 // animation costs little even on a 12-megapixel image.
 // Interface thread only.
