@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -548,6 +550,7 @@ bool TFormBrowse::settleUnsavedChanges(TUnsavedContext context) {
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
   // Every file of the list gets the frame shown when the save began: the same rectangle, moved
   // inside a smaller image, never the size the previous file was cut to.
+  dropPreviewLoad();  // the preview is used for the files of the list now
   const bool framed = ImageView1->Selected();
   const int frameX = ImageView1->GetSelX1();
   const int frameY = ImageView1->GetSelY1();
@@ -589,6 +592,7 @@ void TFormBrowse::DirectoryTreeView1Change() {
   const std::string folder = normaliseFolder(toPath(DirectoryTreeView1->Directory()));
   FileList->clear();
   ThumbGrid1->Clear();
+  dropPreviewLoad();
   ImageView1->Clear();
   setStatusTexts({}, {}, {});
   if (folder.empty()) return;
@@ -631,6 +635,7 @@ void TFormBrowse::PageControl1Change() {
 void TFormBrowse::fillGrid(const std::vector<std::string>& list) {
   settleUnsavedChanges(TUnsavedContext::Selection);
   ThumbGrid1->Clear();
+  dropPreviewLoad();
   ImageView1->Clear();
   ThumbGrid1->SetImageCacheSize(static_cast<int>(list.size()));
   const std::vector<ThumbnailEntry> entries = gridEntries(list, Settings.ShowIN, Settings.ShowFN);
@@ -711,18 +716,9 @@ void TFormBrowse::UpdateGridColumns() {
 
 // ---- selection, preview and status bar --------------------------------------------------------
 
-bool TFormBrowse::loadPreview(const QString& path, QString& failure) {
-  try {
-    ImageIO1.LoadFromFile(toPath(path), *ImageView1->IEBitmap());
-    ImageView1->SetDpi(ImageIO1.Params.DpiX, ImageIO1.Params.DpiY);
-    ImageView1->Update();
-    return true;
-  } catch (const std::exception& e) {
-    failure = QString::fromStdString(e.what());
-    ImageView1->IEBitmap()->clear();
-    ImageView1->Update();
-    return false;
-  }
+void TFormBrowse::dropPreviewLoad() {
+  ++m_previewGeneration;
+  m_previewLoading = false;
 }
 
 void TFormBrowse::ThumbGrid1ImageSelect(int index) {
@@ -732,13 +728,46 @@ void TFormBrowse::ThumbGrid1ImageSelect(int index) {
   // 3. The box above may have sent the window back to its start folder, which refilled the grid.
   if (index < 0 || index >= ThumbGrid1->ImageCount()) return;
   const QString path = ThumbGrid1->GetImageFileName(index);
-  QString failure;
-  loadPreview(path, failure);
+
+  // A photo takes longer to decode than the window may stand still, so it is read on a worker;
+  // the rest of the selection follows when it arrives. The read starts from the parameters as
+  // they stand, as a read in place would (orientation adjustment included).
+  const quint64 generation = ++m_previewGeneration;
+  m_previewLoading = true;
+  const QPointer<TFormBrowse> self(this);
+  QThreadPool::globalInstance()->start([self, generation, path, file = toPath(path), start = ImageIO1.Params] {
+    auto bitmap = std::make_shared<TIEBitmap>();
+    TImageIO io;
+    io.Params = start;
+    QString failure;
+    try {
+      io.LoadFromFile(file, *bitmap);
+    } catch (const std::exception& e) {
+      failure = QString::fromStdString(e.what());
+      bitmap->clear();
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, generation, path, bitmap, params = io.Params, failure] {
+          if (self) self->finishImageSelect(generation, path, bitmap, params, failure);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TFormBrowse::finishImageSelect(quint64 generation, const QString& path, const std::shared_ptr<TIEBitmap>& bitmap,
+                                    const TIOParams& params, const QString& failure) {
+  if (generation != m_previewGeneration) return;  // a newer selection or a folder change took over
+  m_previewLoading = false;
+  *ImageView1->IEBitmap() = std::move(*bitmap);
+  ImageIO1.Params = params;
+  ImageView1->SetDpi(params.DpiX, params.DpiY);
+  ImageView1->Update();
 
   // 4. A crop frame kept from before is centred on the new image.
   if (ImageView1->Selected()) {
-    const TIEBitmap& bitmap = ImageView1->Bitmap();
-    const TCropFrame frame = centredCropFrame(bitmap.Width(), bitmap.Height(), Settings.CropWidth, Settings.CropHeight);
+    const TIEBitmap& image = ImageView1->Bitmap();
+    const TCropFrame frame = centredCropFrame(image.Width(), image.Height(), Settings.CropWidth, Settings.CropHeight);
     ImageView1->Select(frame.X1, frame.Y1, frame.X2, frame.Y2);
     CropFrame = {ImageView1->GetSelX1(), ImageView1->GetSelY1(), ImageView1->GetSelX2(), ImageView1->GetSelY2()};
   }
@@ -756,6 +785,7 @@ void TFormBrowse::ThumbGrid1ImageSelect(int index) {
   for (int i = 0; i < ThumbGrid1->GetMultiSelectedImagesCount(); ++i)
     SelectionSnapshot.push_back(ThumbGrid1->GetMultiSelectedImages(i));
 
+  emit PreviewLoaded();
   if (!failure.isEmpty()) messages().error(this, failure);
 }
 

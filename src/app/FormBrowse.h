@@ -50,6 +50,12 @@ class TFormBrowse : public QMainWindow {
   // Points the folder list at `path`; the folder list then reports the change as a click would.
   void openFolder(const QString& path);
 
+  // While true the preview is reading the file of the last selection on a worker thread; the
+  // selection's remaining steps (crop frame, fit, commands, status bar, PreviewIndex,
+  // SelectionSnapshot) run when it arrives, and PreviewLoaded is raised. A newer selection, a
+  // folder change or any other load into the preview drops an older read.
+  bool previewLoading() const { return m_previewLoading; }
+
   // The command item (toolbar, menu bar or context menu) of that name; nullptr when none.
   QAction* action(const QString& name) const;
   QMenu* menu(const QString& name) const;
@@ -100,6 +106,9 @@ class TFormBrowse : public QMainWindow {
   void StatusBarInfo(const QString& path);
   // Column count = grid width ÷ (thumbnail width + 5).
   void UpdateGridColumns();
+
+ signals:
+  void PreviewLoaded();
 
  public slots:
   void FormActivate();
@@ -162,7 +171,9 @@ class TFormBrowse : public QMainWindow {
   int previewHeight() const;
   void setPreviewHeight(int height);
   bool settleUnsavedChanges(TUnsavedContext context);
-  bool loadPreview(const QString& path, QString& failure);
+  void finishImageSelect(quint64 generation, const QString& path, const std::shared_ptr<TIEBitmap>& bitmap,
+                         const TIOParams& params, const QString& failure);
+  void dropPreviewLoad();
   QString translate(const QString& english) const;
   std::string previewFileName() const;
   void fillGrid(const std::vector<std::string>& list);
@@ -178,6 +189,8 @@ class TFormBrowse : public QMainWindow {
   bool m_closing = false;
   bool m_settling = false;           // an unsaved-changes question is being answered
   bool m_activationPending = false;  // a box closed meanwhile; activate once it is settled
+  quint64 m_previewGeneration = 0;   // the read whose result the preview still waits for
+  bool m_previewLoading = false;
 };
 
 }  // namespace pictaro

@@ -187,6 +187,9 @@ picture "$ROOT/b/three.tif" 250x250 gradient:green-white
 picture "$ROOT/b/nested/hidden-from-b.png" 100x100 xc:red
 printf 'no pictures here\n' >"$ROOT/empty/readme.txt"
 A_LISTED=14 # 13 pictures and broken.jpg: the scan goes by the file name
+# The preview arrives from a worker; whether the grid has dropped broken.jpg by then is a race,
+# so the count of thumbnails in panel 1 is either.
+first_of_a() { local s; s=$(val status.1); [ "$s" = "Selected: 1 of $A_LISTED" ] || [ "$s" = "Selected: 1 of $A_SHOWN" ]; }
 A_SHOWN=13
 B_SHOWN=3
 
@@ -264,7 +267,7 @@ step start
 APP_PID=$!
 wait_until "the main window" "is visible 1 && has status.0"
 check "title" "is title 'Pictaro $VERSION'"
-wait_until "the first folder" "is folder '$A' && is status.1 'Selected: 1 of $A_LISTED'"
+wait_until "the first folder" "is folder '$A' && first_of_a"
 wait_until "the unreadable file dropped from the grid" "is grid.count $A_SHOWN"
 FIRST=$(a_pictures | LC_ALL=C sort -f | head -n1)
 check "name order, case ignored" "[ \"\$(grid_files)\" = \"$(a_pictures | LC_ALL=C sort -f | tr '\n' ' ')\" ]"
@@ -323,7 +326,7 @@ shot folder-empty
 
 step folder-a
 click_folder "$A"
-wait_until "folder a shown again" "is folder '$A' && is status.1 'Selected: 1 of $A_LISTED' && is grid.count $A_SHOWN"
+wait_until "folder a shown again" "is folder '$A' && first_of_a && is grid.count $A_SHOWN"
 
 # --- sorting -------------------------------------------------------------------------------------
 
@@ -439,7 +442,7 @@ shot after-full-screen
 step refresh
 focus "Pictaro $VERSION" active
 key F5
-wait_until "folder read again" "is status.1 'Selected: 1 of $A_LISTED' && is grid.index 0 && is grid.selected 1"
+wait_until "folder read again" "first_of_a && is grid.index 0 && is grid.selected 1"
 wait_until "sorted as before" "is grid.count $A_SHOWN && [ \"\$(grid_files)\" = \"$BY_SIZE_DESC\" ]"
 check "sort and size kept" "is action.TBFSize.checked 1 && is action.TBDescend.checked 1 && is grid.thumbWidth 200"
 FIRST=${BY_SIZE_DESC%% *}

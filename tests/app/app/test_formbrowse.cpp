@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
@@ -114,6 +116,18 @@ class FormBrowseTest : public ::testing::Test {
     form->resize(size);
     form->show();
     QCoreApplication::processEvents();  // the first activation
+    waitForPreview();
+  }
+
+  // The preview reads its file on a worker; the selection completes when it arrives.
+  void waitForPreview() {
+    QSignalSpy loaded(form.get(), &TFormBrowse::PreviewLoaded);
+    if (form->previewLoading()) ASSERT_TRUE(loaded.wait(20000));
+  }
+
+  void openFolder(const QString& folder) {
+    form->openFolder(folder);
+    waitForPreview();
   }
 
   void startIn(const QString& folder, std::vector<std::string> options = {}) {
@@ -139,6 +153,7 @@ class FormBrowseTest : public ::testing::Test {
   void select(int index) {
     form->ThumbGrid1->SetItemIndex(index);
     form->ThumbGrid1ImageSelect(index);
+    waitForPreview();
   }
 
   void threeFiles() {
@@ -182,6 +197,23 @@ TEST_F(FormBrowseTest, FolderChangeSortsFillsAndPreviewsTheFirstFile) {
   EXPECT_EQ(form->SelectionSnapshot, std::vector<int>({0}));
 }
 
+TEST_F(FormBrowseTest, ANewerSelectionWinsOverAReadStillRunning) {
+  threeFiles();
+  startIn(pics.path());
+  QSignalSpy loaded(form.get(), &TFormBrowse::PreviewLoaded);
+  form->ThumbGrid1->SetItemIndex(2);
+  form->ThumbGrid1ImageSelect(2);
+  form->ThumbGrid1->SetItemIndex(1);
+  form->ThumbGrid1ImageSelect(1);
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(loaded.count(), 1);
+  EXPECT_FALSE(form->previewLoading());
+  EXPECT_EQ(form->ImageView1->Bitmap().Width(), 7);  // b.JPG, not c.png
+  EXPECT_EQ(form->PreviewIndex, 1);
+  EXPECT_TRUE(panel(2).startsWith(pic("b.JPG")));
+}
+
 TEST_F(FormBrowseTest, SortCommandsAndTheirCheckMarks) {
   threeFiles();
   startIn(pics.path());
@@ -211,7 +243,7 @@ TEST_F(FormBrowseTest, FolderWithoutImagesBlanksTheBarAndSilencesRefresh) {
   threeFiles();
   QTemporaryDir empty;
   startIn(pics.path());
-  form->openFolder(empty.path());
+  openFolder(empty.path());
   EXPECT_EQ(form->ThumbGrid1->ImageCount(), 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(panel(i), "");
   EXPECT_FALSE(form->menuBarItem("TBThumbnails")->isEnabled());
@@ -222,6 +254,7 @@ TEST_F(FormBrowseTest, FolderWithoutImagesBlanksTheBarAndSilencesRefresh) {
   trigger("TBRefresh");
   EXPECT_EQ(form->ThumbGrid1->ImageCount(), 0);
   form->TBRefreshClick();
+  waitForPreview();
   EXPECT_EQ(gridNames(), QStringList({"new.png"}));
 }
 
@@ -315,6 +348,7 @@ TEST_F(FormBrowseTest, PendingFastEditsAreSavedIntoTheOldSelection) {
   for (int i = 0; i < 3; ++i) form->ThumbGrid1->SelectImage(i);
   form->ThumbGrid1->EndSelectImages();
   form->ThumbGrid1ImageSelect(2);
+  waitForPreview();
   Negative(form->ImageProc1);
   form->FastBrightness = 40.9f;
   form->FastEditPending = true;
@@ -403,9 +437,10 @@ TEST_F(FormBrowseTest, ClosedBoxReturnsToTheStartFolder) {
   QTemporaryDir other;
   writeImage(other.filePath("x.png"), 3, 3, 1);
   startIn(pics.path());
-  form->openFolder(other.path());
+  openFolder(other.path());
   EXPECT_EQ(gridNames(), QStringList({"x.png"}));
   fake.information(form.get(), "any box");
+  waitForPreview();
   EXPECT_EQ(gridNames(), QStringList({"A.jpg", "b.JPG", "c.png"}));
 }
 
@@ -414,10 +449,10 @@ TEST_F(FormBrowseTest, FolderChangeWithAChangedImageAsksBeforeLeaving) {
   QTemporaryDir other;
   writeImage(other.filePath("x.png"), 3, 3, 200);
   start();
-  form->openFolder(pics.path());
+  openFolder(pics.path());
   Negative(form->ImageProc1);
   fake.answers = {true};
-  form->openFolder(other.path());
+  openFolder(other.path());
   ASSERT_EQ(fake.confirms.size(), 1u);
   EXPECT_NEAR(readImage(pic("A.jpg")).firstByte, 255 - 80, 3);
   EXPECT_EQ(readImage(other.filePath("x.png")).firstByte, 200);
