@@ -1,6 +1,7 @@
 // The image view's reduced image below 100 %: the block-average-then-triangle reduction against
 // the engine's triangle filter on the whole photo, for a fitted preview and for 90 %. Each run
-// includes what the view does with the result (the conversion to the image it paints).
+// includes what the view does with the result (the conversion to the image it paints); the
+// triangle run converts as the view did before.
 
 #include <QImage>
 
@@ -19,7 +20,7 @@ QImage forPainting(const TIEBitmap& reduced) {
 
 void BM_ViewReduce(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(forPainting(IEReduceForView(photo(), w, h)));
+  for (auto _ : state) benchmark::DoNotOptimize(IEReducedViewImage(photo(), w, h));
   setMegapixelRate(state, photo());
 }
 

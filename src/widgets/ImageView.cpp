@@ -219,14 +219,10 @@ QRect TImageView::selectionViewRect() const {
 // ---- painting --------------------------------------------------------------------------------
 
 const QImage& TImageView::reducedImage(int width, int height) {
-  if (m_reduced.width() != width || m_reduced.height() != height) {
-    // Made on the interface thread while the window waits, so the fast reduction, not the
-    // engine's exact triangle filter.
-    const TIEBitmap reduced = IEReduceForView(m_bitmap, width, height);
-    // Kept in the format the painter blends fastest; RGB888 would be converted at every repaint.
-    m_reduced = IEBitmapToQImage(reduced).convertToFormat(
-        reduced.HasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  }
+  // Made on the interface thread while the window waits: the fast reduction, not the engine's
+  // exact triangle filter.
+  if (m_reduced.width() != width || m_reduced.height() != height)
+    m_reduced = IEReducedViewImage(m_bitmap, width, height);
   return m_reduced;
 }
 

@@ -6,6 +6,7 @@
 
 #include "imaging/PixelConvert.h"
 #include "imaging/ops/Resample.h"
+#include "widgets/QImageBridge.h"
 
 namespace pictaro {
 
@@ -108,6 +109,28 @@ TIEBitmap IEReduceForView(const TIEBitmap& source, int width, int height) {
   if (const TIEBitmap* alpha = src->AlphaChannelOrNull()) boxReduceChannels<1>(*alpha, blocks.AlphaChannel(), kx, ky);
   ResampleTo(blocks, out, width, height, rfTriangle);
   return out;
+}
+
+QImage IEReducedViewImage(const TIEBitmap& source, int width, int height) {
+  const TIEBitmap reduced = IEReduceForView(source, width, height);
+  const TIEBitmap* alpha = reduced.AlphaChannelOrNull();
+  if (reduced.PixelFormat() != ie24RGB)
+    return IEBitmapToQImage(reduced).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
+  const int w = reduced.Width(), h = reduced.Height();
+  QImage image(w, h, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* p = reduced.Scanline(y);
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    if (!alpha) {
+      for (int x = 0; x < w; ++x, p += 3) out[x] = qRgb(p[2], p[1], p[0]);
+    } else {
+      const std::uint8_t* a = alpha->Scanline(y);
+      for (int x = 0; x < w; ++x, p += 3) out[x] = qPremultiply(qRgba(p[2], p[1], p[0], a[x]));
+    }
+  }
+  return image;
 }
 
 }  // namespace pictaro

@@ -10,6 +10,7 @@
 
 #include "imaging/PixelConvert.h"
 #include "imaging/ops/Resample.h"
+#include "widgets/QImageBridge.h"
 #include "widgets/ViewReduce.h"
 
 namespace pictaro {
@@ -158,6 +159,24 @@ TEST(ViewReduce, OtherFormatsGoThroughAByteFormat) {
     const Difference d = compare(r, reference);
     EXPECT_LE(d.max, c.maxDifference) << c.format;
   }
+}
+
+TEST(ViewReduce, ViewImageIsTheReductionInThePaintersFormat) {
+  struct Case {
+    TIEPixelFormat format;
+    bool alpha;
+    QImage::Format expected;
+  };
+  for (const Case c :
+       {Case{ie24RGB, false, QImage::Format_RGB32}, Case{ie24RGB, true, QImage::Format_ARGB32_Premultiplied},
+        Case{ie8g, true, QImage::Format_ARGB32_Premultiplied}}) {
+    TIEBitmap source = gradient(203, 101, c.alpha);
+    IEConvertPixelFormat(source, c.format);
+    const QImage shown = IEReducedViewImage(source, 23, 11);
+    ASSERT_EQ(shown.format(), c.expected);
+    EXPECT_EQ(shown, IEBitmapToQImage(IEReduceForView(source, 23, 11)).convertToFormat(c.expected)) << c.format;
+  }
+  EXPECT_TRUE(IEReducedViewImage(TIEBitmap(), 3, 2).isNull());
 }
 
 }  // namespace
