@@ -110,7 +110,7 @@ TEST(ViewReduce, FlatImageStaysExactlyFlat) {
 
 TEST(ViewReduce, CloseToTheTriangleFilter) {
   // The photo-sized case at a fifth of the size, a factor of 4 (blocks of 2), one below 4 (no
-  // blocks: the triangle filter itself) and a huge one. Bounds from measurement: the noise
+  // blocks: the same weights, rounded to 16 bits between the passes) and a huge one. Bounds from measurement: the noise
   // differs by a fraction of what is left of it after the reduction.
   struct Case {
     int W, H, w, h;
@@ -118,7 +118,7 @@ TEST(ViewReduce, CloseToTheTriangleFilter) {
     int maxGradient, maxNoise;
   };
   for (const Case c : {Case{800, 600, 110, 82, 0.25, 2.0, 2, 14}, Case{800, 600, 199, 149, 0.25, 3.0, 2, 18},
-                       Case{800, 600, 390, 290, 0, 0, 0, 0}, Case{777, 555, 7, 5, 1.1, 0.25, 2, 1}}) {
+                       Case{800, 600, 390, 290, 0.01, 0.01, 1, 1}, Case{777, 555, 7, 5, 1.1, 0.25, 2, 1}}) {
     SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " to " << c.w << "x" << c.h);
     const TIEBitmap smooth = gradient(c.W, c.H, true);
     const Difference g = compare(IEReduceForView(smooth, c.w, c.h), triangle(smooth, c.w, c.h));
