@@ -162,19 +162,25 @@ TEST(ViewReduce, OtherFormatsGoThroughAByteFormat) {
 }
 
 TEST(ViewReduce, ViewImageIsTheReductionInThePaintersFormat) {
+  // The last two are large enough for the image's own memory mapping.
   struct Case {
     TIEPixelFormat format;
     bool alpha;
     QImage::Format expected;
+    int W, H, w, h;
   };
-  for (const Case c :
-       {Case{ie24RGB, false, QImage::Format_RGB32}, Case{ie24RGB, true, QImage::Format_ARGB32_Premultiplied},
-        Case{ie8g, true, QImage::Format_ARGB32_Premultiplied}}) {
-    TIEBitmap source = gradient(203, 101, c.alpha);
+  for (const Case c : {Case{ie24RGB, false, QImage::Format_RGB32, 203, 101, 23, 11},
+                       Case{ie24RGB, true, QImage::Format_ARGB32_Premultiplied, 203, 101, 23, 11},
+                       Case{ie8g, true, QImage::Format_ARGB32_Premultiplied, 203, 101, 23, 11},
+                       Case{ie24RGB, false, QImage::Format_RGB32, 1301, 1001, 1201, 901},
+                       Case{ie24RGB, true, QImage::Format_ARGB32_Premultiplied, 1301, 1001, 1201, 901}}) {
+    TIEBitmap source = gradient(c.W, c.H, c.alpha);
     IEConvertPixelFormat(source, c.format);
-    const QImage shown = IEReducedViewImage(source, 23, 11);
+    const QImage shown = IEReducedViewImage(source, c.w, c.h);
     ASSERT_EQ(shown.format(), c.expected);
-    EXPECT_EQ(shown, IEBitmapToQImage(IEReduceForView(source, 23, 11)).convertToFormat(c.expected)) << c.format;
+    EXPECT_EQ(shown, IEBitmapToQImage(IEReduceForView(source, c.w, c.h)).convertToFormat(c.expected))
+        << c.format << " " << c.w;
+    const QImage copy = shown;  // shared, then released in either order
   }
   EXPECT_TRUE(IEReducedViewImage(TIEBitmap(), 3, 2).isNull());
 }
