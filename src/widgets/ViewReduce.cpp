@@ -165,6 +165,36 @@ TriangleAxis triangleAxis(int size, int newSize) {
   return ax;
 }
 
+// One source row filtered horizontally into value * 64; the tap count known at compile time
+// (T > 0) for the usual small windows, so that the loop unrolls.
+template <int C, int T>
+void filterRowWith(const std::uint8_t* s, std::int16_t* m, const TriangleAxis& ax, int width) {
+  const int taps = T > 0 ? T : ax.taps;
+  const std::int16_t* w = ax.weights.data();
+  for (int x = 0; x < width; ++x, m += C, w += taps) {
+    const std::uint8_t* p = s + static_cast<std::size_t>(ax.first[x]) * C;
+    std::int32_t a[C] = {};
+    for (int k = 0; k < taps; ++k, p += C)
+      for (int c = 0; c < C; ++c) a[c] += p[c] * w[k];
+    for (int c = 0; c < C; ++c) m[c] = static_cast<std::int16_t>((a[c] + 128) >> 8);
+  }
+}
+
+template <int C>
+void filterRow(const std::uint8_t* s, std::int16_t* m, const TriangleAxis& ax, int width) {
+  switch (ax.taps) {
+    case 1: return filterRowWith<C, 1>(s, m, ax, width);
+    case 2: return filterRowWith<C, 2>(s, m, ax, width);
+    case 3: return filterRowWith<C, 3>(s, m, ax, width);
+    case 4: return filterRowWith<C, 4>(s, m, ax, width);
+    case 5: return filterRowWith<C, 5>(s, m, ax, width);
+    case 6: return filterRowWith<C, 6>(s, m, ax, width);
+    case 7: return filterRowWith<C, 7>(s, m, ax, width);
+    case 8: return filterRowWith<C, 8>(s, m, ax, width);
+    default: return filterRowWith<C, 0>(s, m, ax, width);
+  }
+}
+
 // Separable triangle filtering of C byte channels, horizontal pass first into a ring of 16-bit
 // rows (value * 64) as tall as the vertical window; every source row is filtered once.
 // sink(y, row) receives each finished output row of width * C bytes.
@@ -172,7 +202,7 @@ template <int C, class Sink>
 void triangleResize(const TIEBitmap& src, int width, int height, Sink&& sink) {
   const TriangleAxis ax = triangleAxis(src.Width(), width);
   const TriangleAxis ay = triangleAxis(src.Height(), height);
-  const int tx = ax.taps, ty = ay.taps;
+  const int ty = ay.taps;
   const std::size_t n = static_cast<std::size_t>(width) * C;
   std::vector<std::int16_t> ring(n * ty);
   std::vector<std::int32_t> acc(n);
@@ -184,14 +214,7 @@ void triangleResize(const TIEBitmap& src, int width, int height, Sink&& sink) {
     for (; next < fy + ty; ++next) {
       const std::uint8_t* s = src.Scanline(next);
       std::int16_t* m = &ring[static_cast<std::size_t>(next % ty) * n];
-      const std::int16_t* w = ax.weights.data();
-      for (int x = 0; x < width; ++x, m += C, w += tx) {
-        const std::uint8_t* p = s + static_cast<std::size_t>(ax.first[x]) * C;
-        std::int32_t a[C] = {};
-        for (int k = 0; k < tx; ++k, p += C)
-          for (int c = 0; c < C; ++c) a[c] += p[c] * w[k];
-        for (int c = 0; c < C; ++c) m[c] = static_cast<std::int16_t>((a[c] + 128) >> 8);
-      }
+      filterRow<C>(s, m, ax, width);
     }
     const std::int16_t* w = &ay.weights[static_cast<std::size_t>(i) * ty];
     {
