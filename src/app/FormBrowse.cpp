@@ -42,6 +42,7 @@
 #include "widgets/DriveCombo.h"
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
+#include "widgets/ViewReduce.h"
 
 namespace pictaro {
 
@@ -734,29 +735,42 @@ void TFormBrowse::ThumbGrid1ImageSelect(int index) {
   // they stand, as a read in place would (orientation adjustment included).
   const quint64 generation = ++m_previewGeneration;
   m_previewLoading = true;
+  // The picture is also reduced there for the size it will be painted at, which would otherwise
+  // be the interface thread's longest wait after the read.
+  const QSize area = ImageView1->maximumViewportSize();
+  const double zoom = ImageView1->Zoom();
+  const bool fit = Settings.ZoomFit;
   const QPointer<TFormBrowse> self(this);
-  QThreadPool::globalInstance()->start([self, generation, path, file = toPath(path), start = ImageIO1.Params] {
+  QThreadPool::globalInstance()->start([=, file = toPath(path), start = ImageIO1.Params] {
     auto bitmap = std::make_shared<TIEBitmap>();
     TImageIO io;
     io.Params = start;
     QString failure;
+    QImage reduced;
     try {
       io.LoadFromFile(file, *bitmap);
+      TViewGeometry g;
+      g.imageWidth = bitmap->Width();
+      g.imageHeight = bitmap->Height();
+      g.zoom = fit ? IEFitZoom(g.imageWidth, g.imageHeight, area.width(), area.height()) : zoom;
+      const int w = g.contentWidth(), h = g.contentHeight();
+      if (w > 0 && h > 0 && w <= g.imageWidth && h <= g.imageHeight && (w < g.imageWidth || h < g.imageHeight))
+        reduced = IEReducedViewImage(*bitmap, w, h);
     } catch (const std::exception& e) {
       failure = QString::fromStdString(e.what());
       bitmap->clear();
     }
     QMetaObject::invokeMethod(
         qApp,
-        [self, generation, path, bitmap, params = io.Params, failure] {
-          if (self) self->finishImageSelect(generation, path, bitmap, params, failure);
+        [self, generation, path, bitmap, params = io.Params, reduced, failure] {
+          if (self) self->finishImageSelect(generation, path, bitmap, params, reduced, failure);
         },
         Qt::QueuedConnection);
   });
 }
 
 void TFormBrowse::finishImageSelect(quint64 generation, const QString& path, const std::shared_ptr<TIEBitmap>& bitmap,
-                                    const TIOParams& params, const QString& failure) {
+                                    const TIOParams& params, const QImage& reduced, const QString& failure) {
   if (generation != m_previewGeneration) return;  // a newer selection or a folder change took over
   m_previewLoading = false;
   *ImageView1->IEBitmap() = std::move(*bitmap);
@@ -773,6 +787,9 @@ void TFormBrowse::finishImageSelect(quint64 generation, const QString& path, con
   }
   // 5.
   if (Settings.ZoomFit) ImageView1->Fit();
+  const TViewGeometry painted = ImageView1->viewGeometry();
+  if (!reduced.isNull() && painted.contentWidth() == reduced.width() && painted.contentHeight() == reduced.height())
+    ImageView1->SetReducedImage(reduced);
   // 6.
   if (ThumbGrid1->GetMultiSelectedImagesCount() > 0)
     EnableCommands();

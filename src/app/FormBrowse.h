@@ -172,7 +172,7 @@ class TFormBrowse : public QMainWindow {
   void setPreviewHeight(int height);
   bool settleUnsavedChanges(TUnsavedContext context);
   void finishImageSelect(quint64 generation, const QString& path, const std::shared_ptr<TIEBitmap>& bitmap,
-                         const TIOParams& params, const QString& failure);
+                         const TIOParams& params, const QImage& reduced, const QString& failure);
   void dropPreviewLoad();
   QString translate(const QString& english) const;
   std::string previewFileName() const;

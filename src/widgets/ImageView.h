@@ -61,6 +61,9 @@ class TImageView : public QAbstractScrollArea, public IEAttachedView {
   // The zoom at which the whole image fits the view without scroll bars (at most 100).
   double GetIdealZoom() const;
   void Fit();
+  // A reduction of the current bitmap made elsewhere (for example by the thread that read the
+  // file), kept for painting when its size is the painted size; replaced otherwise.
+  void SetReducedImage(QImage image) { m_reduced = std::move(image); }
 
   // View (viewport) pixel to image pixel; values outside the image come as they are.
   int XScr2Bmp(int viewX) const { return viewGeometry().viewPixelToImageX(viewX); }
