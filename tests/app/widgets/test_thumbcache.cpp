@@ -229,6 +229,20 @@ TEST_F(ThumbCacheFiles, OrientationUprightOrAsStoredBothFromOneEntry) {
   }
 }
 
+// A 4:3 photo whose EXIF thumbnail (160 x 120, blue; the picture is red) covers the picture
+// fitted into the cell: the thumbnail serves and the photo is never decoded.
+TEST_F(ThumbCacheFiles, ExifThumbnailServesWhenItCoversTheFittedPicture) {
+  TThumbnailLoader loader(1, root());
+  QSignalSpy ready(&loader, &TThumbnailLoader::thumbnailReady);
+  loader.request(1, QStringLiteral(PICTARO_TEST_DATA "/thumbs/exif-thumbnail.jpg"), QSize(100, 100));
+  ASSERT_TRUE(ready.wait(10000));
+  const QImage image = ready.at(0).at(1).value<QImage>();
+  EXPECT_EQ(image.size(), QSize(100, 75));
+  const QColor centre = image.pixelColor(50, 37);
+  EXPECT_GT(centre.blue(), 150);
+  EXPECT_LT(centre.red(), 60);
+}
+
 // Loader: the cache spares the second decode, a forced reload decodes again and refreshes.
 TEST_F(ThumbCacheFiles, LoaderDecodesOnceThenReadsTheCache) {
   TThumbnailLoader loader(2, root());
