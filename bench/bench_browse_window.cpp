@@ -57,6 +57,7 @@ using pictaro::TThumbGrid;
 // The window's grid pane at 1600 x 1000, for the grid-only run.
 constexpr int kGridWidth = 940, kGridHeight = 900;
 constexpr int kSampleMs = 5;
+constexpr int kSettleMs = 500;  // from showing the window to the folder change
 
 long statusKb(const char* key) {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -300,8 +301,9 @@ int main(int argc, char** argv) {
 
   sampler.start();
   // The folder change runs from the event loop, as a click in the folder list would, so the
-  // sampler sees how long it holds the loop.
-  QTimer::singleShot(3 * kSampleMs, &app, [&] {
+  // sampler sees how long it holds the loop. It comes once the window is on screen and settled,
+  // as a person's click does: the window's own first paint (30-50 ms here) belongs to start-up.
+  QTimer::singleShot(kSettleMs, &app, [&] {
     t0 = clock.nsecsElapsed();
     cpu0 = threadCpuMs();
     opened = true;
