@@ -504,11 +504,11 @@ QString TFormBrowse::translate(const QString& english) const { return LangChange
 
 std::string TFormBrowse::previewFileName() const { return ImageIO1.Params.FileName; }
 
-bool TFormBrowse::settleUnsavedChanges(TUnsavedContext context) {
+void TFormBrowse::settleUnsavedChanges(TUnsavedContext context) {
   const bool fastEditPending = FastEditPending;
   const bool canUndo = ImageProc1.CanUndo();
   const TUnsavedPrompt prompt = unsavedPrompt(fastEditPending, canUndo);
-  if (prompt == TUnsavedPrompt::None) return false;
+  if (prompt == TUnsavedPrompt::None) return;
 
   // The group to save is the one the edits were shown for: the snapshot of the last selection,
   // or at Exit the thumbnails selected now. Taken before the box, which may change the grid.
@@ -545,7 +545,6 @@ bool TFormBrowse::settleUnsavedChanges(TUnsavedContext context) {
     m_activationPending = false;
     FormActivate();
   }
-  return true;
 }
 
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {

@@ -170,7 +170,7 @@ class TFormBrowse : public QMainWindow {
   void setPanelWidth(int width);
   int previewHeight() const;
   void setPreviewHeight(int height);
-  bool settleUnsavedChanges(TUnsavedContext context);
+  void settleUnsavedChanges(TUnsavedContext context);
   void finishImageSelect(quint64 generation, const QString& path, const std::shared_ptr<TIEBitmap>& bitmap,
                          const TIOParams& params, const QImage& reduced, const QString& failure);
   void dropPreviewLoad();

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/TestFiles.h"
 #include "platform/KeyStore.h"
 #include "platform/PlatformPaths.h"
 
@@ -24,15 +25,8 @@ const char* const kKey = "Software\\Veltrin\\Pictaro";
 
 fs::path tempPath(const QTemporaryDir& dir) { return fs::path(dir.path().toStdString()); }
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readFile;
+using test::writeFile;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

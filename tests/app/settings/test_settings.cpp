@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "app/TestFiles.h"
 #include "platform/KeyStore.h"
 #include "settings/Settings.h"
 
@@ -32,15 +33,8 @@ std::vector<std::uint8_t> doubleBytes(double d) {
   return bytes;
 }
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readFile;
+using test::writeFile;
 
 // A machine of our own: home, configuration folders and temporary folder inside a temporary
 // folder, reached only through the environment the store is given.
