@@ -16,7 +16,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +40,7 @@
 #include "widgets/DirectoryTreeView.h"
 #include "widgets/DriveCombo.h"
 #include "widgets/ImageView.h"
+#include "widgets/ThreadPriority.h"
 #include "widgets/ThumbGrid.h"
 #include "widgets/ViewReduce.h"
 
@@ -740,7 +740,9 @@ void TFormBrowse::ThumbGrid1ImageSelect(int index) {
   const double zoom = ImageView1->Zoom();
   const bool fit = Settings.ZoomFit;
   const QPointer<TFormBrowse> self(this);
-  QThreadPool::globalInstance()->start([=, file = toPath(path), start = ImageIO1.Params] {
+  m_previewReaders.start([=, file = toPath(path), start = ImageIO1.Params] {
+    // While a folder comes up, painting it competes with this read for the processor.
+    SetCurrentThreadNice(kPreviewReadNice);
     auto bitmap = std::make_shared<TIEBitmap>();
     TImageIO io;
     io.Params = start;

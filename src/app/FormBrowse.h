@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,8 @@ class TFormBrowse : public QMainWindow {
   // SelectionSnapshot) run when it arrives, and PreviewLoaded is raised. A newer selection, a
   // folder change or any other load into the preview drops an older read.
   bool previewLoading() const { return m_previewLoading; }
+  // Waits until no read is running, dropped ones included (their results still arrive as events).
+  void waitForPreviewReads() { m_previewReaders.waitForDone(); }
 
   // The command item (toolbar, menu bar or context menu) of that name; nullptr when none.
   QAction* action(const QString& name) const;
@@ -191,6 +194,9 @@ class TFormBrowse : public QMainWindow {
   bool m_activationPending = false;  // a box closed meanwhile; activate once it is settled
   quint64 m_previewGeneration = 0;   // the read whose result the preview still waits for
   bool m_previewLoading = false;
+  // Reads the preview's file, below the interface thread's priority. Last member: it waits for a
+  // read still running before the rest of the window goes.
+  QThreadPool m_previewReaders;
 };
 
 }  // namespace pictaro

@@ -1,6 +1,8 @@
 #include "widgets/DirectoryTreeView.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -17,6 +19,23 @@ namespace {
 
 const QString kSlash = QStringLiteral("/");
 
+class FolderIconProvider final : public QAbstractFileIconProvider {
+ public:
+  FolderIconProvider()
+      : m_folder(QFileIconProvider().icon(QFileIconProvider::Folder)),
+        m_drive(QFileIconProvider().icon(QFileIconProvider::Drive)) {}
+  QIcon icon(IconType type) const override { return type == Drive ? m_drive : m_folder; }
+  QIcon icon(const QFileInfo& info) const override { return info.isRoot() ? m_drive : m_folder; }
+  // Never shown (the type column is hidden), but never empty either: with an empty type the
+  // model lists no folders at all.
+  QString type(const QFileInfo& info) const override {
+    return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+  }
+
+ private:
+  const QIcon m_folder, m_drive;
+};
+
 QString parentFolder(const QString& folder) {
   if (folder == kSlash) return {};
   const qsizetype cut = folder.lastIndexOf(QLatin1Char('/'));
@@ -25,7 +44,9 @@ QString parentFolder(const QString& folder) {
 
 }  // namespace
 
-TDirectoryTreeView::TDirectoryTreeView(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemModel(this)) {
+TDirectoryTreeView::TDirectoryTreeView(QWidget* parent)
+    : QTreeView(parent), m_icons(std::make_unique<FolderIconProvider>()), m_model(new QFileSystemModel(this)) {
+  m_model->setIconProvider(m_icons.get());
   m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
   m_model->setReadOnly(true);
   setModel(m_model);
@@ -59,6 +80,12 @@ TDirectoryTreeView::TDirectoryTreeView(QWidget* parent) : QTreeView(parent), m_m
   showRoot(kSlash);
   m_directory = kSlash;
   setCurrentIndex(m_model->index(kSlash));
+}
+
+TDirectoryTreeView::~TDirectoryTreeView() {
+  // The model and its reading thread go before the icon provider they use.
+  delete m_model;
+  m_model = nullptr;
 }
 
 void TDirectoryTreeView::SetDriveCombo(TDriveCombo* combo) {

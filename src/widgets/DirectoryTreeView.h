@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTreeView>
+#include <memory>
 
+class QAbstractFileIconProvider;
 class QFileSystemModel;
 
 namespace pictaro {
@@ -26,6 +28,7 @@ class TDirectoryTreeView : public QTreeView {
  public:
   // Starts on "/" as the current folder (no Change is raised for it).
   explicit TDirectoryTreeView(QWidget* parent = nullptr);
+  ~TDirectoryTreeView() override;
 
   // Links the drive box (nullptr unlinks). The box is set to the volume of the current folder.
   void SetDriveCombo(TDriveCombo* combo);
@@ -58,6 +61,10 @@ class TDirectoryTreeView : public QTreeView {
   void hideOtherTopRows();
   QString volumeRoot(const QString& folder) const;
 
+  // Gives every folder the same icon: the model asks it for each entry it reads, files included,
+  // on the interface thread, and the desktop's provider looks up the icon theme and the MIME
+  // type of every one (20-30 ms for a folder of a few hundred photos).
+  std::unique_ptr<QAbstractFileIconProvider> m_icons;
   QFileSystemModel* m_model;
   QPointer<TDriveCombo> m_combo;
   QString m_directory;

@@ -15,16 +15,12 @@
 #include <system_error>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include "imaging/IEBitmap.h"
 #include "imaging/IEError.h"
 #include "imaging/IOParams.h"
 #include "imaging/ImageIO.h"
 #include "widgets/QImageBridge.h"
+#include "widgets/ThreadPriority.h"
 
 namespace pictaro {
 
@@ -340,12 +336,7 @@ int TThumbnailLoader::pendingCount() const {
 }
 
 void TThumbnailLoader::workerLoop() {
-#ifdef __linux__
-  // Thumbnails are background work: when both cores are busy decoding, the interface thread
-  // (painting, the preview) must still get the processor at once. On Linux a thread's nice
-  // value is its own; an idle machine gives the workers every cycle all the same.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-#endif
+  SetCurrentThreadNice(kThumbnailNice);
   for (;;) {
     Job job;
     {

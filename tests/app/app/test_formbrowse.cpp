@@ -15,7 +15,6 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
@@ -122,7 +121,9 @@ class FormBrowseTest : public ::testing::Test {
   // The preview reads its file on a worker; the selection completes when it arrives.
   void waitForPreview() {
     QSignalSpy loaded(form.get(), &TFormBrowse::PreviewLoaded);
-    if (form->previewLoading()) ASSERT_TRUE(loaded.wait(20000));
+    if (form->previewLoading()) {
+      ASSERT_TRUE(loaded.wait(20000));
+    }
   }
 
   void openFolder(const QString& folder) {
@@ -205,7 +206,7 @@ TEST_F(FormBrowseTest, ANewerSelectionWinsOverAReadStillRunning) {
   form->ThumbGrid1ImageSelect(2);
   form->ThumbGrid1->SetItemIndex(1);
   form->ThumbGrid1ImageSelect(1);
-  QThreadPool::globalInstance()->waitForDone();
+  form->waitForPreviewReads();
   QCoreApplication::processEvents();
   EXPECT_EQ(loaded.count(), 1);
   EXPECT_FALSE(form->previewLoading());
@@ -307,7 +308,9 @@ TEST_F(FormBrowseTest, CustomZoomDialog) {
       dialog->accept();
     });
     trigger("TBCustomZoom");
-    if (c.typed == std::string("800")) EXPECT_EQ(opened, "33");
+    if (c.typed == std::string("800")) {
+      EXPECT_EQ(opened, "33");
+    }
     EXPECT_EQ(form->ImageView1->Zoom(), c.expected);
     EXPECT_EQ(panel(0), QStringLiteral("Zoom: %1%").arg(static_cast<int>(c.expected)));
     if (c.error)
