@@ -2,7 +2,7 @@
 // of its own, not a Google Benchmark: one run per process, on a real display (xvfb-run), driven
 // by bench/run_browse_bench.sh.
 //
-//   bench_browse_window FOLDER [--grid] [--timeout SECONDS]
+//   bench_browse_window FOLDER [--grid] [--timeout SECONDS] [--trace MS]
 //   bench_browse_window --mode      prints "window" or "grid": what a run without --grid drives
 //
 // It opens FOLDER in the main window (1600 x 1000) when the program's window is built, or with
@@ -20,7 +20,8 @@
 //   late a 5 ms timer fired: the longest the interface thread was kept from its event loop),
 //   ui_cpu_ms (CPU time the interface thread spent from the folder change to the end),
 //   rss_before_kb, rss_kb, hwm_kb (VmRSS and VmHWM once all are in memory), decodes, cache_hits.
-// Standard error gets the time line of the screens.
+// Standard error gets the time line of the screens; with --trace, also every event the interface
+// thread spent at least MS ms on, and every late sampler tick, to tell where a stall comes from.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,6 +134,31 @@ double threadCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// Times each event delivered on the interface thread while tracing is on.
+class TracingApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  double traceMs = -1;               // events at least this long are printed; < 0: off
+  std::function<double()> msSince0;  // the benchmark's clock
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (traceMs < 0 || !msSince0) return QApplication::notify(receiver, event);
+    const int type = event->type();  // the event may not outlive its delivery
+    QByteArray what = QByteArray(receiver->metaObject()->className()) + ' ' + receiver->objectName().toUtf8();
+    for (QObject* up = receiver->parent(); up; up = up->parent())
+      if (!up->objectName().isEmpty()) {
+        what += " in " + up->objectName().toUtf8();
+        break;
+      }
+    const double start = msSince0();
+    const bool result = QApplication::notify(receiver, event);
+    const double spent = msSince0() - start;
+    if (spent >= traceMs)
+      std::fprintf(stderr, "  %8.1f ms  event %d to %s took %.1f ms\n", start, type, what.constData(), spent);
+    return result;
+  }
+};
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -152,25 +178,28 @@ int main(int argc, char** argv) {
 #endif
     return 0;
   }
-  QApplication app(argc, argv);
+  TracingApplication app(argc, argv);
   QString folder;
   bool gridOnly = false;
   int timeoutSeconds = 300;
+  double traceMs = -1;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == "--grid") {
       gridOnly = true;
     } else if (args[i] == "--timeout" && i + 1 < args.size()) {
       timeoutSeconds = args[++i].toInt();
+    } else if (args[i] == "--trace" && i + 1 < args.size()) {
+      traceMs = args[++i].toDouble();
     } else if (folder.isEmpty()) {
       folder = QFileInfo(args[i]).absoluteFilePath();
     } else {
-      std::fprintf(stderr, "usage: %s FOLDER [--grid] [--timeout SECONDS]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s FOLDER [--grid] [--timeout SECONDS] [--trace MS]\n", argv[0]);
       return 2;
     }
   }
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-    std::fprintf(stderr, "usage: %s FOLDER [--grid] [--timeout SECONDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FOLDER [--grid] [--timeout SECONDS] [--trace MS]\n", argv[0]);
     return 2;
   }
 #if !defined(PICTARO_BENCH_WINDOW)
@@ -230,8 +259,12 @@ int main(int argc, char** argv) {
   sampler.setInterval(kSampleMs);
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
-    if (lastTick >= 0 && t0 >= 0 && sampling)
-      lateness.push_back(std::max(0.0, static_cast<double>(now - lastTick) / 1e6 - kSampleMs));
+    if (lastTick >= 0 && t0 >= 0 && sampling) {
+      const double late = std::max(0.0, static_cast<double>(now - lastTick) / 1e6 - kSampleMs);
+      lateness.push_back(late);
+      if (traceMs >= 0 && late >= traceMs)
+        std::fprintf(stderr, "  %8.1f ms  sampler tick %.1f ms late\n", msSince0(), late);
+    }
     lastTick = now;
   });
 
@@ -307,6 +340,10 @@ int main(int argc, char** argv) {
     t0 = clock.nsecsElapsed();
     cpu0 = threadCpuMs();
     opened = true;
+    if (traceMs >= 0) {
+      app.msSince0 = msSince0;
+      app.traceMs = traceMs;
+    }
     open();
     openMs = msSince0();
     std::fprintf(stderr, "  %8.1f ms  folder change returned: %d items\n", openMs, grid->ImageCount());
