@@ -317,6 +317,16 @@ void TThumbGrid::SetImageCacheSize(int count) {
 
 int TThumbGrid::columns() const { return m_gridWidth > 0 ? m_gridWidth : std::max(1, ImageCount()); }
 
+int TThumbGrid::cellWidth() const {
+  // The column count is worked out from the grid's whole width, its vertical scroll bar included.
+  // When the columns would then reach under the scroll bar, the gaps between them narrow (down to
+  // one pixel) rather than hide the last column behind a horizontal scroll bar.
+  const int natural = m_thumbWidth + kHorizBorder;
+  const int shown = std::min(columns(), std::max(1, ImageCount()));
+  const int fitting = (viewport()->width() - kHorizBorder) / shown;
+  return fitting > m_thumbWidth && fitting < natural ? fitting : natural;
+}
+
 int TThumbGrid::captionHeight() const { return fontMetrics().height() + 2; }
 
 int TThumbGrid::cellHeight() const {

@@ -139,7 +139,7 @@ class TThumbGrid : public QAbstractScrollArea {
   void sizeChanged();
   void updateScrollBars();
   int columns() const;
-  int cellWidth() const { return m_thumbWidth + kHorizBorder; }
+  int cellWidth() const;
   int cellHeight() const;
   int captionHeight() const;
   QSize thumbBox() const { return {m_thumbWidth, m_thumbHeight}; }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -294,6 +295,30 @@ TEST_F(ThumbGridTest, LayoutFollowsColumnsSizesAndCaptions) {
   EXPECT_EQ(grid->ImageCount(), 0);
   EXPECT_EQ(grid->ItemIndex(), -1);
   EXPECT_EQ(grid->GetMultiSelectedImagesCount(), 0);
+}
+
+// The column rule counts the whole grid, its vertical scroll bar included: the last column must
+// still be in view, without a horizontal scroll bar, by narrower gaps.
+TEST_F(ThumbGridTest, ColumnsCountedWithTheScrollBarStayInView) {
+  auto grid = makeGrid();
+  grid->SetRemoveCorrupted(false);
+  for (int i = 0; i < 60; ++i) grid->AppendImage(QStringLiteral("/nowhere/%1.png").arg(i));
+  grid->resize(9 * 105 + 5, 500);  // nine columns just fit the whole width, not beside the bar
+  grid->SetGridWidth(grid->width() / (grid->ThumbWidth() + 5));
+  ASSERT_EQ(grid->GridWidth(), 9);
+  grid->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+  ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+  EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+  const int last = grid->GridWidth() - 1;
+  EXPECT_LE(grid->ItemRect(last).right(), grid->viewport()->width() - 1);
+  EXPECT_GT(grid->ItemRect(1).left(), grid->ItemRect(0).right());  // a gap is left
+  EXPECT_EQ(grid->ItemAt(grid->ItemRect(last).center()), last);
+
+  // Where even one-pixel gaps cannot make them fit, the gaps stay as they are and the grid scrolls.
+  grid->SetGridWidth(0);
+  EXPECT_EQ(grid->ItemRect(1).left() - grid->ItemRect(0).left(), grid->ThumbWidth() + 5);
+  EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ThumbGridTest, SecondLoadIsServedFromTheSharedCache) {
