@@ -13,7 +13,9 @@
 #                   300 photos is used, made with /work/shared/bench/make_corpus.sh when missing
 #                   (6-8 minutes, 1.6 GB). A folder holding the JPEGs directly also does.
 #   PICTARO_BUILD=D build folder (default build-bench), configured and built here in Release
-#   BENCH_REPS=N    rounds (default 1): each round times every contender once, medians taken
+#   BENCH_REPS=N    rounds (default 1): each round times every contender once, medians taken (and
+#                   the worst round of the interface thread's longest block, which must meet its
+#                   target in every round)
 #
 # How each figure is taken:
 # - Before every contender's run the page cache is dropped (sync; echo 3 > /proc/sys/vm/drop_caches)
@@ -146,6 +148,11 @@ ours() {
   r=1
   while [ "$r" -le "$REPS" ]; do get "ours.$1.$2.$r" "$3"; r=$((r + 1)); done | median
 }
+# The largest value over the rounds: ours KIND RUN KEY.
+worst() {
+  r=1
+  while [ "$r" -le "$REPS" ]; do get "ours.$1.$2.$r" "$3"; r=$((r + 1)); done | sort -n | tail -n 1
+}
 DJPEG=$(median <"$WORK/djpeg.s")
 VIPS=$(median <"$WORK/vips.s")
 scan_ms() { grep "^\"BM_ScanAndSort/$1\"" "$WORK/scan.csv" | cut -d, -f3 | awk '{ printf "%.1f", $1 }'; }
@@ -158,10 +165,12 @@ rows() {  # the rows of one kind of run
   first=$(ours "$k" 1 first_screen_ms)
   all=$(ours "$k" 1 all_ready_ms)
   block=$(ours "$k" 1 block_max_ms)
+  blockw=$(worst "$k" 1 block_max_ms)
   p99=$(ours "$k" 1 block_p99_ms)
   first2=$(ours "$k" 2 first_screen_ms)
   all2=$(ours "$k" 2 all_ready_ms)
   block2=$(ours "$k" 2 block_max_ms)
+  block2w=$(worst "$k" 2 block_max_ms)
   p992=$(ours "$k" 2 block_p99_ms)
   rss=$(ours "$k" 1 rss_kb)
   hwm=$(ours "$k" 1 hwm_kb)
@@ -170,10 +179,10 @@ rows() {  # the rows of one kind of run
   echo "| $who: first screen painted, run 1 | $first ms ($(get "ours.$k.1.1" first_screen_items) thumbnails) | | | <= 1000 ms | $(yes_no "$first >= 0 && $first <= 1000") |"
   echo "| $who: all $COUNT thumbnails ready, run 1 | $(calc "printf \"%.2f\", $all / 1000") s | two djpeg -scale 1/8: $DJPEG s | $(calc "printf \"%.2f\", $all / 1000 / $DJPEG") | <= 1.20 | $(yes_no "$all >= 0 && $all / 1000 <= 1.2 * $DJPEG") |"
   echo "| | | two vipsthumbnail: $VIPS s | $(calc "printf \"%.2f\", $all / 1000 / $VIPS") | < 1.00 | $(yes_no "$all >= 0 && $all / 1000 < $VIPS") |"
-  echo "| $who: interface blocked, run 1: max (p99) | $block ms ($p99 ms) | | | <= 50 ms | $(yes_no "$block <= 50") |"
+  echo "| $who: interface blocked, run 1: max (p99); worst round | $block ms ($p99 ms); $blockw ms | | | <= 50 ms in every round | $(yes_no "$blockw <= 50") |"
   echo "| $who: first screen painted, run 2 (cache) | $first2 ms | | | <= 1000 ms | $(yes_no "$first2 >= 0 && $first2 <= 1000") |"
   echo "| $who: all $COUNT thumbnails ready, run 2 (cache) | $all2 ms | run 1: $all ms | run 1 / run 2: $(calc "printf \"%.1f\", $all / $all2") | >= 10 | $(yes_no "$all2 > 0 && $all / $all2 >= 10") |"
-  echo "| $who: interface blocked, run 2: max (p99) | $block2 ms ($p992 ms) | | | <= 50 ms | $(yes_no "$block2 <= 50") |"
+  echo "| $who: interface blocked, run 2: max (p99); worst round | $block2 ms ($p992 ms); $block2w ms | | | <= 50 ms in every round | $(yes_no "$block2w <= 50") |"
   echo "| $who: memory with all thumbnails in memory, VmRSS / VmHWM | $(calc "printf \"%.0f / %.0f MB\", $rss / 1024, $hwm / 1024") (before the folder: $(calc "printf \"%.0f\", $rss0 / 1024") MB; run 2: $(calc "printf \"%.0f\", $rss2 / 1024") MB) | | | | |"
 }
 
