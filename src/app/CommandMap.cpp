@@ -1,6 +1,8 @@
 #include "app/CommandMap.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 #include "browse/Zoom.h"
 
@@ -163,30 +165,20 @@ const std::vector<std::string_view>& imageCommandMenus() {
   return names;
 }
 
-bool commandAvailable(TCommand command) {
-  switch (command) {
-    case C::None:
-    case C::SortName:
-    case C::SortType:
-    case C::SortDate:
-    case C::SortSize:
-    case C::Descend:
-    case C::SizeSmall:
-    case C::SizeMedium:
-    case C::SizeLarge:
-    case C::Refresh:
-    case C::ZoomIn:
-    case C::ZoomOut:
-    case C::FixedZoom:
-    case C::CustomZoom:
-    case C::FullScreen:
-    case C::SelectAll:
-    case C::Save:
-    case C::Undo:
-    case C::Help:
-    case C::Exit: return true;
-    default: return false;
-  }
+void TCommandTable::add(TCommand command, TCommandHandler handler) {
+  if (command == TCommand::None || !handler || !m_handlers.emplace(command, std::move(handler)).second)
+    throw std::logic_error("a command has exactly one handler");
+}
+
+bool TCommandTable::available(TCommand command) const {
+  return command == TCommand::None || m_handlers.count(command) != 0;
+}
+
+bool TCommandTable::run(TCommand command, QAction* sender) const {
+  const auto it = m_handlers.find(command);
+  if (it == m_handlers.end()) return false;
+  it->second(sender);
+  return true;
 }
 
 }  // namespace pictaro

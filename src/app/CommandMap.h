@@ -3,9 +3,17 @@
 // The command map of the main window as data: every item of the main toolbar, the menu bar and
 // the grid's context menu, with its place, caption, hint, icon and the command it runs. The
 // window builds its toolbar and menus from this table, so a test can walk the same table.
+//
+// What a command does is a second table, TCommandTable: each subsystem registers the window's
+// handler for each of its commands when the window is built. A command nobody registered is one
+// this version does not carry out, and its items stay disabled.
 
+#include <functional>
+#include <map>
 #include <string_view>
 #include <vector>
+
+class QAction;
 
 namespace pictaro {
 
@@ -84,8 +92,24 @@ const TCommandItem* findCommandItem(std::string_view name);
 const std::vector<std::string_view>& imageCommandItems();
 const std::vector<std::string_view>& imageCommandMenus();
 
-// Whether this version of the program carries out the command; items of commands it does not
-// carry out yet stay disabled whatever EnableCommands says.
-bool commandAvailable(TCommand command);
+// A command's handler; `sender` is the item that was triggered (the fixed zoom items read their
+// caption from it).
+using TCommandHandler = std::function<void(QAction* sender)>;
+
+// From command to handler. Filled once while the window is built; interface thread only.
+class TCommandTable {
+ public:
+  // One handler per command: registering a command twice is a programming error and throws
+  // std::logic_error.
+  void add(TCommand command, TCommandHandler handler);
+  // Whether this version carries out the command. An item that only opens a menu always does;
+  // items of other commands stay disabled whatever EnableCommands says.
+  bool available(TCommand command) const;
+  // Runs the command's handler; false, and nothing runs, when it has none.
+  bool run(TCommand command, QAction* sender) const;
+
+ private:
+  std::map<TCommand, TCommandHandler> m_handlers;
+};
 
 }  // namespace pictaro

@@ -3,10 +3,17 @@
 // The main window: the folder list, the thumbnail grid, the preview and the state that lives for
 // the whole run. Every command of the program is one of its handlers (or of a dialog it opens).
 // Interface thread only. Message boxes go through the seam of shell/Messages.h.
+//
+// The window stays thin: it lays out its components, wires them to one handler per event, and
+// each handler delegates, to the window-less logic of browse/ or to a subsystem's command object
+// (editing/TEditSession), which reaches the window's state through a host interface
+// (TFormBrowseHost implements them). A command item runs through TCommandTable, into which
+// registerCommands() puts each subsystem's handlers. The source is split by concern:
+// FormBrowse.cpp (life of the window, browsing, preview), FormBrowseLayout.cpp (components, items
+// and menus), FormBrowseCommands.cpp (the command table and the delegating handlers).
 
 #include <QHash>
 #include <QMainWindow>
-#include <QThreadPool>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,11 +21,13 @@
 
 #include "app/CommandMap.h"
 #include "browse/Selection.h"
+#include "editing/UnsavedChanges.h"
 #include "imaging/IEBitmap.h"
 #include "imaging/ImageIO.h"
 #include "imaging/ImageProc.h"
 #include "settings/Settings.h"
 #include "shell/LangChanger.h"
+#include "widgets/PreviewLoader.h"
 
 class QAction;
 class QLabel;
@@ -35,6 +44,8 @@ namespace pictaro {
 
 class TDirectoryTreeView;
 class TDriveCombo;
+class TEditSession;
+class TFormBrowseHost;
 class TImageView;
 class TThumbGrid;
 
@@ -55,9 +66,9 @@ class TFormBrowse : public QMainWindow {
   // selection's remaining steps (crop frame, fit, commands, status bar, PreviewIndex,
   // SelectionSnapshot) run when it arrives, and PreviewLoaded is raised. A newer selection, a
   // folder change or any other load into the preview drops an older read.
-  bool previewLoading() const { return m_previewLoading; }
+  bool previewLoading() const { return m_preview.loading(); }
   // Waits until no read is running, dropped ones included (their results still arrive as events).
-  void waitForPreviewReads() { m_previewReaders.waitForDone(); }
+  void waitForPreviewReads() { m_preview.waitForDone(); }
 
   // The command item (toolbar, menu bar or context menu) of that name; nullptr when none.
   QAction* action(const QString& name) const;
@@ -157,9 +168,16 @@ class TFormBrowse : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  friend class TFormBrowseHost;
+
   void buildLayout();
   void buildCommands();
   QMenu* menuAt(const std::string_view& path);
+  // One function per subsystem puts its commands into m_commands.
+  void registerCommands();
+  void registerBrowseCommands();
+  void registerEditCommands();
+  void registerApplicationCommands();
   void runCommand(const TCommandItem& item, QAction* sender);
   void sortCommand(int mode);
   void sizeCommand(int thumbSize);
@@ -174,17 +192,18 @@ class TFormBrowse : public QMainWindow {
   int previewHeight() const;
   void setPreviewHeight(int height);
   void settleUnsavedChanges(TUnsavedContext context);
-  void finishImageSelect(quint64 generation, const QString& path, const std::shared_ptr<TIEBitmap>& bitmap,
-                         const TIOParams& params, const QImage& reduced, const QString& failure);
+  void finishImageSelect(const TPreviewResult& result);
   void dropPreviewLoad();
   QString translate(const QString& english) const;
-  std::string previewFileName() const;
   void fillGrid(const std::vector<std::string>& list);
   const std::vector<std::string>& activeList() const;
   std::vector<std::string>& activeList();
   bool favoritesTabActive() const;
 
   EnvLookup m_env;
+  std::unique_ptr<TFormBrowseHost> m_host;
+  std::unique_ptr<TEditSession> m_editing;
+  TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")
   QHash<QString, QAction*> m_menuBarItems;
@@ -192,11 +211,9 @@ class TFormBrowse : public QMainWindow {
   bool m_closing = false;
   bool m_settling = false;           // an unsaved-changes question is being answered
   bool m_activationPending = false;  // a box closed meanwhile; activate once it is settled
-  quint64 m_previewGeneration = 0;   // the read whose result the preview still waits for
-  bool m_previewLoading = false;
-  // Reads the preview's file, below the interface thread's priority. Last member: it waits for a
-  // read still running before the rest of the window goes.
-  QThreadPool m_previewReaders;
+  // Reads the preview's file on a worker. Last member: it waits for a read still running before
+  // the rest of the window goes.
+  TPreviewLoader m_preview;
 };
 
 }  // namespace pictaro

@@ -1,11 +1,14 @@
 // The command table the main window is built from: names unique, every image command and menu
-// present, every toolbar item with caption and hint, every icon one we ship.
+// present, every toolbar item with caption and hint, every icon one we ship; and the table of
+// handlers the subsystems register into.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QString>
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "app/CommandMap.h"
@@ -57,6 +60,25 @@ TEST(CommandMap, FixedZoomItemsAndTheF5Shortcut) {
   EXPECT_EQ(fixed, 9);
   EXPECT_EQ(findCommandItem("TBRefresh")->shortcut, "F5");
   EXPECT_EQ(findCommandItem("TBRefresh")->menu, "Thumbnails");
+}
+
+TEST(CommandTable, ACommandRunsItsOneHandlerAndOnlyRegisteredOnesAreAvailable) {
+  TCommandTable table;
+  std::vector<std::string> ran;
+  table.add(TCommand::Save, [&](QAction*) { ran.push_back("save"); });
+  table.add(TCommand::FixedZoom, [&](QAction* sender) { ran.push_back(sender ? "zoom from item" : "zoom"); });
+  EXPECT_THROW(table.add(TCommand::Save, [](QAction*) {}), std::logic_error);
+  EXPECT_THROW(table.add(TCommand::None, [](QAction*) {}), std::logic_error);
+  EXPECT_THROW(table.add(TCommand::Undo, nullptr), std::logic_error);
+
+  EXPECT_TRUE(table.available(TCommand::Save));
+  EXPECT_TRUE(table.available(TCommand::None));  // opens a menu
+  EXPECT_FALSE(table.available(TCommand::Rename));
+  EXPECT_TRUE(table.run(TCommand::Save, nullptr));
+  EXPECT_FALSE(table.run(TCommand::Rename, nullptr));
+  QAction item;
+  EXPECT_TRUE(table.run(TCommand::FixedZoom, &item));
+  EXPECT_EQ(ran, (std::vector<std::string>{"save", "zoom from item"}));
 }
 
 }  // namespace

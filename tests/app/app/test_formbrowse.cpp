@@ -379,6 +379,11 @@ TEST_F(FormBrowseTest, FastEditsWithACropFrameCropEveryFileToTheSameRectangle) {
   EXPECT_EQ(first.height, 6);
   EXPECT_EQ(second.width, 8);  // moved inside the smaller image, not cut to its edge
   EXPECT_EQ(second.height, 6);
+  // The preview is left on the last file as written, its frame still shown.
+  EXPECT_EQ(form->ImageView1->Bitmap().Width(), 8);
+  EXPECT_EQ(form->ImageView1->Bitmap().Height(), 6);
+  EXPECT_TRUE(form->ImageView1->Selected());
+  EXPECT_EQ(form->ImageIO1.Params.FileName, QFile::encodeName(pic("2.png")).toStdString());
 }
 
 TEST_F(FormBrowseTest, CropFrameFollowsTheImageShape) {

@@ -1,0 +1,94 @@
+// The main window's command table and the handlers that hand a command to its subsystem.
+//
+// A command handler is one line: it delegates to the subsystem's command object, which reaches
+// the window's state through its host interface (TFormBrowseHost):
+//
+//   void TFormBrowse::TBSaveClick() { m_editing->save(); }
+//
+// and its subsystem's register function maps the command to it:
+//
+//   m_commands.add(TCommand::Save, [this](QAction*) { TBSaveClick(); });
+//
+// An error a handler does not catch ends in the error box (runCommand); the window stays usable.
+
+#include <QAction>
+#include <exception>
+
+#include "app/FormBrowse.h"
+#include "editing/EditSession.h"
+#include "shell/HelpLauncher.h"
+#include "shell/Messages.h"
+
+namespace pictaro {
+
+void TFormBrowse::registerCommands() {
+  registerBrowseCommands();
+  registerEditCommands();
+  registerApplicationCommands();
+}
+
+void TFormBrowse::registerBrowseCommands() {
+  using C = TCommand;
+  m_commands.add(C::SortName, [this](QAction*) { ItemFNameClick(); });
+  m_commands.add(C::SortType, [this](QAction*) { ItemFTypeClick(); });
+  m_commands.add(C::SortDate, [this](QAction*) { ItemFDateClick(); });
+  m_commands.add(C::SortSize, [this](QAction*) { ItemFSizeClick(); });
+  m_commands.add(C::Descend, [this](QAction*) { ItemDescendClick(); });
+  m_commands.add(C::SizeSmall, [this](QAction*) { TBSizeSmallClick(); });
+  m_commands.add(C::SizeMedium, [this](QAction*) { TBSizeMediumClick(); });
+  m_commands.add(C::SizeLarge, [this](QAction*) { TBSizeLargeClick(); });
+  // F5 belongs to the "Thumbnails" menu and goes quiet with it.
+  m_commands.add(C::Refresh, [this](QAction*) {
+    if (menuBarItem(QStringLiteral("TBThumbnails"))->isEnabled()) TBRefreshClick();
+  });
+  m_commands.add(C::ZoomIn, [this](QAction*) { ItemZoomInClick(); });
+  m_commands.add(C::ZoomOut, [this](QAction*) { ItemZoomOutClick(); });
+  m_commands.add(C::FixedZoom, [this](QAction* sender) { TBZoomClick(sender); });
+  m_commands.add(C::CustomZoom, [this](QAction*) { TBCustomZoomClick(); });
+  m_commands.add(C::FullScreen, [this](QAction*) { ItemFullScrClick(); });
+  m_commands.add(C::SelectAll, [this](QAction*) { PopSelectAllClick(); });
+}
+
+void TFormBrowse::registerEditCommands() {
+  m_commands.add(TCommand::Save, [this](QAction*) { TBSaveClick(); });
+  m_commands.add(TCommand::Undo, [this](QAction*) { TBUndoClick(); });
+}
+
+void TFormBrowse::registerApplicationCommands() {
+  m_commands.add(TCommand::Help, [this](QAction*) { ItemHelpClick(); });
+  m_commands.add(TCommand::Exit, [this](QAction*) { ItemExitClick(); });
+}
+
+void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
+  try {
+    m_commands.run(item.command, sender);
+  } catch (const std::exception& e) {
+    messages().error(this, QString::fromStdString(e.what()));
+  }
+}
+
+// ---- editing ------------------------------------------------------------------------------------
+
+void TFormBrowse::TBSaveClick() { m_editing->save(); }
+void TFormBrowse::TBUndoClick() { m_editing->undo(); }
+void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
+void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
+void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) { m_editing->savePendingFastEdits(indices); }
+
+void TFormBrowse::settleUnsavedChanges(TUnsavedContext context) {
+  // While a question is open the window must not move to another folder: the answer acts on the
+  // files shown now. An activation asked for meanwhile runs once the answer is carried out.
+  m_settling = true;
+  m_editing->settleUnsavedChanges(context);
+  m_settling = false;
+  if (m_activationPending) {
+    m_activationPending = false;
+    FormActivate();
+  }
+}
+
+// ---- application ----------------------------------------------------------------------------------
+
+void TFormBrowse::ItemHelpClick() { ShowHelpTopic(QStringLiteral("browsewindow.htm"), this, &LangChanger1); }
+
+}  // namespace pictaro

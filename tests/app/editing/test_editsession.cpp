@@ -1,0 +1,254 @@
+// The editing commands against a stand-in for the main window: Save, Undo Changes and their menu
+// rules, the unsaved-changes questions, and the fast edits written into a group of files.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editing/EditSession.h"
+#include "imaging/ops/ColorModes.h"
+#include "imaging/ops/Tone.h"
+#include "shell/Messages.h"
+
+namespace pictaro {
+namespace {
+
+class FakeMessages : public TMessages {
+ public:
+  std::vector<QString> confirms, errors;
+  std::deque<bool> answers;  // Yes/No for the next confirmations; No when empty
+  bool confirm(QWidget*, const QString& text) override {
+    confirms.push_back(text);
+    const bool yes = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return yes;
+  }
+  void error(QWidget*, const QString& text) override { errors.push_back(text); }
+  void information(QWidget*, const QString&) override {}
+};
+
+// The main window's side over a window-less view; every call the commands make is recorded.
+class FakeHost : public TEditHost {
+ public:
+  TIEBitmapView view;
+  TImageIO io;
+  TImageProc proc;
+  std::optional<TCropFrame> frame;  // the preview's selection bounds, inclusive
+  std::vector<std::string> grid;
+  std::vector<int> selected, snapshot;
+  int shown = 0;
+  pictaro::Settings prefs;
+  TFastEditState fast;
+  std::vector<int> reloaded;
+  std::vector<std::pair<int, std::string>> replaced;
+  std::map<QString, bool> items;
+  int readsStopped = 0;
+
+  FakeHost() {
+    proc.AttachedView = &view;
+    proc.UndoLimit = 1;
+  }
+
+  TIEBitmap& previewBitmap() override { return view.Bitmap; }
+  TImageIO& previewIO() override { return io; }
+  TImageProc& previewProc() override { return proc; }
+  std::optional<TCropFrame> cropFrame() const override { return frame; }
+  void removeCropFrame() override { frame.reset(); }
+  void stopPreviewRead() override { ++readsStopped; }
+  void showInPreview(TIEBitmap image, std::optional<TCropFrame> f) override {
+    view.Bitmap = std::move(image);
+    frame = f ? std::optional<TCropFrame>(TCropFrame{f->X1, f->Y1, f->X2 - 1, f->Y2 - 1}) : std::nullopt;
+  }
+  std::vector<int> selectedThumbnails() const override { return selected; }
+  std::vector<int> selectionSnapshot() const override { return snapshot; }
+  int previewIndex() const override { return shown; }
+  std::string thumbnailFile(int index) const override {
+    return index >= 0 && index < static_cast<int>(grid.size()) ? grid[index] : std::string();
+  }
+  void reloadThumbnail(int index) override { reloaded.push_back(index); }
+  void setThumbnailFromFile(int index, const std::string& file) override { replaced.emplace_back(index, file); }
+  const pictaro::Settings& settings() const override { return prefs; }
+  TFastEditState fastEdits() const override { return fast; }
+  void setFastEdits(const TFastEditState& state) override { fast = state; }
+  void setItemEnabled(const QString& name, bool enabled) override { items[name] = enabled; }
+  QString translate(const QString& english) const override { return english; }
+  QWidget* dialogParent() override { return nullptr; }
+};
+
+void writeFlat(const std::string& file, int width, int height, std::uint8_t value) {
+  TIEBitmap bitmap(width, height, ie24RGB);
+  for (int y = 0; y < height; ++y) std::fill_n(bitmap.Scanline(y), width * 3, value);
+  TImageIO io;
+  io.SaveToFile(file, bitmap);
+}
+
+struct Read {
+  int width = 0, height = 0, first = -1;
+};
+Read readBack(const std::string& file) {
+  TIEBitmap bitmap;
+  TImageIO io;
+  io.LoadFromFile(file, bitmap);
+  return {bitmap.Width(), bitmap.Height(), bitmap.Scanline(0)[0]};
+}
+
+// A flat 100 after the engine's brightness adjustment by `brightness`.
+int brightened(int brightness) {
+  TIEBitmapView view;
+  view.Bitmap = TIEBitmap(1, 1, ie24RGB);
+  view.Bitmap.Scanline(0)[0] = 100;
+  TImageProc proc;
+  proc.AttachedView = &view;
+  AdjustBrightnessContrastSaturation(proc, brightness, 0, 0);
+  return view.Bitmap.Scanline(0)[0];
+}
+
+class EditSessionTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  FakeMessages fake;
+  FakeHost host;
+  TEditSession session{host};
+
+  void SetUp() override { setMessages(&fake); }
+  void TearDown() override { setMessages(nullptr); }
+
+  std::string file(const char* name) const {
+    return QFile::encodeName(dir.filePath(QString::fromLatin1(name))).toStdString();
+  }
+
+  // Four flat files in the grid, the third one in the preview.
+  void fourFiles() {
+    for (const char* name : {"0.png", "1.png", "2.png", "3.png"}) {
+      writeFlat(file(name), 8, 6, 100);
+      host.grid.push_back(file(name));
+    }
+    host.io.LoadFromFile(host.grid[2], host.view.Bitmap);
+    host.shown = 2;
+  }
+};
+
+TEST_F(EditSessionTest, SaveWritesThePreviewBackOrLeavesEverythingWhenItCannot) {
+  fourFiles();
+  Negative(host.proc);
+  session.save();
+  EXPECT_EQ(readBack(host.grid[2]).first, 155);
+  EXPECT_EQ(host.replaced, (std::vector<std::pair<int, std::string>>{{2, host.grid[2]}}));
+  EXPECT_FALSE(host.proc.CanUndo());
+
+  Negative(host.proc);
+  host.io.Params.FileName = file("no such folder/2.png");
+  EXPECT_THROW(session.save(), std::exception);
+  EXPECT_TRUE(host.proc.CanUndo());  // still modified
+  EXPECT_EQ(host.replaced.size(), 1u);
+}
+
+TEST_F(EditSessionTest, UndoAndTheMenusFollowTheModifiedState) {
+  fourFiles();
+  session.filePopup();
+  session.editPopup();
+  EXPECT_FALSE(host.items["TBSave"]);
+  EXPECT_FALSE(host.items["TBUndo"]);
+
+  Negative(host.proc);
+  Negative(host.proc);  // one undo level: Undo brings back the first edit
+  session.filePopup();
+  session.editPopup();
+  EXPECT_TRUE(host.items["TBSave"]);
+  EXPECT_TRUE(host.items["TBUndo"]);
+  session.undo();
+  EXPECT_EQ(host.view.Bitmap.Scanline(0)[0], 155);
+  EXPECT_FALSE(host.proc.CanUndo());
+  EXPECT_TRUE(host.items["TBUndo"]);  // an undo that worked leaves the item alone
+
+  session.undo();
+  EXPECT_FALSE(host.items["TBUndo"]);
+  EXPECT_EQ(host.view.Bitmap.Scanline(0)[0], 155);
+}
+
+TEST_F(EditSessionTest, FastEditsGoToTheGroupTheyWereShownFor) {
+  const struct {
+    const char* what;
+    TUnsavedContext context;
+    bool yes, cropPersist;
+    std::vector<int> written;
+    bool frameKept;
+  } cases[] = {
+      {"selection, Yes: the snapshot", TUnsavedContext::Selection, true, true, {0, 1}, true},
+      {"exit, Yes: the thumbnails selected now", TUnsavedContext::Exit, true, true, {3}, false},
+      {"selection, No: nothing", TUnsavedContext::Selection, false, false, {}, false},
+  };
+  ASSERT_NE(brightened(20), brightened(21));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost fresh;
+    FakeMessages answers;
+    answers.answers = {c.yes};
+    setMessages(&answers);
+    TEditSession s(fresh);
+    for (const char* name : {"0.png", "1.png", "2.png", "3.png"}) {
+      writeFlat(file(name), 8, 6, 100);
+      fresh.grid.push_back(file(name));
+    }
+    fresh.snapshot = {0, 1};
+    fresh.selected = {3};
+    fresh.fast = {20.7f, 0.0f, true};
+    fresh.frame = TCropFrame{0, 0, 3, 2};
+    fresh.prefs.CropPersist = c.cropPersist;
+    fresh.view.Bitmap = TIEBitmap(8, 6, ie24RGB);
+    Negative(fresh.proc);  // the preview also counts as changed: only the group is asked about
+
+    s.settleUnsavedChanges(c.context);
+    ASSERT_EQ(answers.confirms.size(), 1u);
+    EXPECT_NE(answers.confirms[0].indexOf("The selected images"), -1);
+    EXPECT_EQ(fresh.reloaded, c.written);
+    for (int i = 0; i < 4; ++i) {
+      const bool written = std::find(c.written.begin(), c.written.end(), i) != c.written.end();
+      const Read r = readBack(fresh.grid[i]);
+      EXPECT_EQ(r.width, written ? 4 : 8) << i;
+      EXPECT_EQ(r.first, written ? brightened(20) : 100) << i;  // 20.7 truncated
+    }
+    EXPECT_EQ(fresh.fast, TFastEditState{});
+    EXPECT_FALSE(fresh.proc.CanUndo());
+    EXPECT_EQ(fresh.frame.has_value(), c.frameKept);
+    setMessages(&fake);
+  }
+}
+
+TEST_F(EditSessionTest, AFailedSaveInTheQuestionIsShownAndTheAnswerStillCarriedOut) {
+  fourFiles();
+  host.grid[1] = file("gone.png");
+  host.snapshot = {0, 1, 3};
+  host.fast = {10.0f, 0.0f, true};
+  fake.answers = {true};
+  session.settleUnsavedChanges(TUnsavedContext::Selection);
+  ASSERT_EQ(fake.errors.size(), 1u);
+  EXPECT_NE(fake.errors[0].indexOf("gone.png"), -1) << fake.errors[0].toStdString();
+  EXPECT_GT(readBack(host.grid[0]).first, 100);
+  EXPECT_EQ(readBack(host.grid[3]).first, 100);  // the batch stopped at the failing file
+  EXPECT_EQ(host.reloaded, std::vector<int>({0}));
+  EXPECT_EQ(host.fast, TFastEditState{});
+}
+
+TEST_F(EditSessionTest, TheBatchLeavesThePreviewOnTheLastFile) {
+  fourFiles();
+  writeFlat(host.grid[3], 5, 3, 100);
+  host.fast = {0.0f, 0.0f, true};
+  host.frame = TCropFrame{1, 1, 6, 4};  // 6 x 4
+  session.savePendingFastEdits({0, 3});
+  EXPECT_EQ(host.readsStopped, 1);
+  EXPECT_EQ(host.io.Params.FileName, host.grid[3]);
+  EXPECT_EQ(host.view.Bitmap.Width(), 5);  // the whole of the smaller last file
+  EXPECT_EQ(host.view.Bitmap.Height(), 3);
+  ASSERT_TRUE(host.frame);
+  EXPECT_EQ(*host.frame, (TCropFrame{0, 0, 4, 2}));
+  EXPECT_EQ(readBack(host.grid[0]).width, 6);
+}
+
+}  // namespace
+}  // namespace pictaro
