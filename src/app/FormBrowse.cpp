@@ -9,7 +9,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 
-#include "app/FormBrowseHost.h"
 #include "browse/FolderScan.h"
 #include "browse/FormFullScr.h"
 #include "browse/GridLayout.h"

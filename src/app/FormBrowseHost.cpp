@@ -1,4 +1,4 @@
-#include "app/FormBrowseHost.h"
+// The window's side of the subsystems' host interfaces (TFormBrowseHost, declared in FormBrowse.h).
 
 #include <QAction>
 #include <QFile>
