@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
+#include <vector>
 
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
@@ -214,27 +215,32 @@ QString caption(QString text) {
 
 QString rangeText(int minimum, int maximum) { return QStringLiteral("%1,%2").arg(minimum).arg(maximum); }
 
-// An item's place as its rows from the view's root down, "2" in a list, "0/3/1" in a tree.
-QString rowPath(const QAbstractItemView* view, QModelIndex index) {
-  QStringList rows;
-  for (; index.isValid() && index != view->rootIndex(); index = index.parent())
-    rows.prepend(QString::number(index.row()));
-  return rows.join(QLatin1Char('/'));
+// An item's place as its rows from the view's root down: {2} in a list, {0, 3, 1} in a tree.
+std::vector<int> rowsOf(const QAbstractItemView* view, QModelIndex index) {
+  std::vector<int> rows;
+  for (; index.isValid() && index != view->rootIndex(); index = index.parent()) rows.insert(rows.begin(), index.row());
+  return rows;
+}
+
+QString rowPath(const std::vector<int>& rows) {
+  QStringList parts;
+  for (int row : rows) parts << QString::number(row);
+  return parts.join(QLatin1Char('/'));
 }
 
 void writeItemView(Writer& out, const QString& key, const QAbstractItemView* view) {
-  QStringList selected;
+  std::vector<std::vector<int>> selected;
   if (const QItemSelectionModel* selection = view->selectionModel()) {
-    QModelIndexList indexes = selection->selectedIndexes();
-    std::sort(indexes.begin(), indexes.end());  // by row, then column, parents first
-    for (const QModelIndex& index : indexes) {
-      const QString path = rowPath(view, index);
-      if (!selected.contains(path)) selected << path;
-    }
+    for (const QModelIndex& index : selection->selectedIndexes()) selected.push_back(rowsOf(view, index));
   }
+  // In the order the rows are shown; a row selected in several columns counts once.
+  std::sort(selected.begin(), selected.end());
+  selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+  QStringList paths;
+  for (const std::vector<int>& rows : selected) paths << rowPath(rows);
   const QModelIndex current = view->currentIndex();
-  out.add(key + QStringLiteral(".value"), selected.join(QLatin1Char(',')));
-  out.add(key + QStringLiteral(".current"), current.isValid() ? rowPath(view, current) : QString());
+  out.add(key + QStringLiteral(".value"), paths.join(QLatin1Char(',')));
+  out.add(key + QStringLiteral(".current"), current.isValid() ? rowPath(rowsOf(view, current)) : QString());
   out.add(key + QStringLiteral(".item"), current.data(Qt::DisplayRole).toString());
 }
 

@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "app/TestProbe.h"
 #include "imaging/IEBitmap.h"
@@ -389,8 +390,11 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
   auto* top = new QTreeWidgetItem(tree, {QStringLiteral("top")});
   new QTreeWidgetItem(top, {QStringLiteral("first")});
   auto* second = new QTreeWidgetItem(top, {QStringLiteral("second")});
+  auto* other = new QTreeWidgetItem(new QTreeWidgetItem(tree, {QStringLiteral("other")}), {QStringLiteral("x")});
   tree->expandAll();
-  tree->setCurrentItem(second);
+  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  other->setSelected(true);  // first row under its parent, but shown below the current item
+  tree->setCurrentItem(second, 0, QItemSelectionModel::Select);
   add(new QLabel(QStringLiteral("Zoom: 100%")), "label");
   auto* group = add(new QGroupBox(QStringLiteral("&Options")), "group");
   group->setCheckable(true);
@@ -442,7 +446,7 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
       {"stack", "pages", "1", {{"title", "Equalization"}, {"page", "peEqualize"}}},
       {"peEqualize", "widget", "", {{"class", "QWidget"}}},
       {"list", "list", "1,3", {{"current", "3"}, {"item", "d"}}},
-      {"tree", "tree", "0/1", {{"current", "0/1"}, {"item", "second"}}},
+      {"tree", "tree", "0/1,1/0", {{"current", "0/1"}, {"item", "second"}}},
       {"label", "label", "Zoom: 100%", {}},
       {"group", "group", "Options", {{"checked", "1"}, {"enabled", "0"}}},
       {"inGroup", "edit", "", {{"enabled", "0"}}},  // disabled with its group
@@ -458,18 +462,21 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
     EXPECT_EQ(str(v[key + ".kind"]), c.kind);
     if (std::string_view(c.kind) != "widget") EXPECT_EQ(str(v[key + ".value"]), str(c.value));
     const bool shown = !c.more.count(QStringLiteral("visible"));
-    EXPECT_EQ(v[key + ".visible"], shown ? "1" : "0");
-    if (!c.more.count(QStringLiteral("enabled"))) EXPECT_EQ(v[key + ".enabled"], "1");
+    EXPECT_EQ(str(v[key + ".visible"]), shown ? "1" : "0");
+    if (!c.more.count(QStringLiteral("enabled"))) EXPECT_EQ(str(v[key + ".enabled"]), "1");
     for (const auto& [field, value] : c.more) EXPECT_EQ(str(v[key + "." + field]), str(value)) << str(field);
     if (!shown) continue;
     // On the dialog, and a click at its centre lands on the control (or a part of it).
     const QRect rect = rectOf(v[key + ".rect"]);
     ASSERT_FALSE(rect.isEmpty());
     EXPECT_TRUE(rectOf(v["window.0.geometry"]).contains(rect));
-    QWidget* hit = QApplication::widgetAt(rect.center());
-    const QWidget* control = dialog.findChild<QWidget*>(QString::fromLatin1(c.name).section('#', 0, 0));
+    const QWidget* hit = QApplication::widgetAt(rect.center());
+    const QStringList nameAndNumber = QString::fromLatin1(c.name).split(QLatin1Char('#'));  // "dup#2": the second
+    const QWidget* control =
+        dialog.findChildren<QWidget*>(nameAndNumber[0]).value(nameAndNumber.value(1, QStringLiteral("1")).toInt() - 1);
+    ASSERT_NE(control, nullptr);
     ASSERT_NE(hit, nullptr);
-    if (std::string_view(c.name) != "dup#2") EXPECT_TRUE(hit == control || control->isAncestorOf(hit));
+    EXPECT_TRUE(hit == control || control->isAncestorOf(hit));
   }
   std::set<std::string> reported;  // nothing else: no nameless widgets, no parts of Qt's own controls
   for (const auto& [key, value] : v)
