@@ -62,6 +62,7 @@ cat >"$T/promised" <<'EOF'
 | `wave` | A L P REFLECTIVE(0/1) |
 | `MorphFilter` | R FILTER |
 EOF
+# shellcheck disable=SC2016  # the backquotes are literal
 promised=$(tail -n +3 "$T/promised" | cut -d'|' -f2 | grep -o '`[^`]*`' | tr -d '`' | sort)
 listed() { sed -n '/^Operations:$/,$p' "$T/out" | grep '^  [^ ]' | sed 's/^  //'; }
 for flag in --help -h; do
