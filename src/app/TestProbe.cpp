@@ -2,22 +2,40 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QSet>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <algorithm>
+#include <vector>
 
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
@@ -75,6 +93,7 @@ class Writer {
   void add(const QString& key, bool value) = delete;  // say flag() so a bool never turns into a count
   void addFlag(const QString& key, bool value) { add(key, flag(value)); }
   void addRect(const QString& key, const QRect& rect) { add(key, rectText(rect)); }
+  void append(const Writer& other) { m_text += other.m_text; }
   QString text() const { return m_text; }
 
  private:
@@ -183,6 +202,200 @@ void writeOpenMenus(Writer& out) {
   out.add(QStringLiteral("popups"), open);
 }
 
+// ---- Named controls -------------------------------------------------------------------------
+
+bool isNamed(const QObject* object) {
+  return !object->objectName().isEmpty() && !object->objectName().startsWith(QLatin1String("qt_"));
+}
+
+QString caption(QString text) {
+  text.remove(QLatin1Char('&'));
+  return text;
+}
+
+QString rangeText(int minimum, int maximum) { return QStringLiteral("%1,%2").arg(minimum).arg(maximum); }
+
+// An item's place as its rows from the view's root down: {2} in a list, {0, 3, 1} in a tree.
+std::vector<int> rowsOf(const QAbstractItemView* view, QModelIndex index) {
+  std::vector<int> rows;
+  for (; index.isValid() && index != view->rootIndex(); index = index.parent()) rows.insert(rows.begin(), index.row());
+  return rows;
+}
+
+QString rowPath(const std::vector<int>& rows) {
+  QStringList parts;
+  for (int row : rows) parts << QString::number(row);
+  return parts.join(QLatin1Char('/'));
+}
+
+void writeItemView(Writer& out, const QString& key, const QAbstractItemView* view) {
+  std::vector<std::vector<int>> selected;
+  if (const QItemSelectionModel* selection = view->selectionModel()) {
+    for (const QModelIndex& index : selection->selectedIndexes()) selected.push_back(rowsOf(view, index));
+  }
+  // In the order the rows are shown; a row selected in several columns counts once.
+  std::sort(selected.begin(), selected.end());
+  selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+  QStringList paths;
+  for (const std::vector<int>& rows : selected) paths << rowPath(rows);
+  const QModelIndex current = view->currentIndex();
+  out.add(key + QStringLiteral(".value"), paths.join(QLatin1Char(',')));
+  out.add(key + QStringLiteral(".current"), current.isValid() ? rowPath(rowsOf(view, current)) : QString());
+  out.add(key + QStringLiteral(".item"), current.data(Qt::DisplayRole).toString());
+}
+
+// Kind and value of one control; the most specific class is asked first (a check box is also a
+// button, a tree also an item view). Returns the kind.
+QString writeControlValue(Writer& out, const QString& key, QWidget* widget) {
+  const QString value = key + QStringLiteral(".value");
+  if (const auto* box = qobject_cast<QCheckBox*>(widget)) {
+    const Qt::CheckState state = box->checkState();
+    out.add(value, state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0);
+    out.add(key + QStringLiteral(".text"), caption(box->text()));
+    return QStringLiteral("check");
+  }
+  if (const auto* radio = qobject_cast<QRadioButton*>(widget)) {
+    out.addFlag(value, radio->isChecked());
+    out.add(key + QStringLiteral(".text"), caption(radio->text()));
+    return QStringLiteral("radio");
+  }
+  if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    out.add(value, caption(button->text()));
+    if (button->isCheckable()) out.addFlag(key + QStringLiteral(".checked"), button->isChecked());
+    return QStringLiteral("button");
+  }
+  if (const auto* combo = qobject_cast<QComboBox*>(widget)) {
+    out.add(value, combo->currentText());
+    out.add(key + QStringLiteral(".index"), combo->currentIndex());
+    out.add(key + QStringLiteral(".count"), combo->count());
+    return QStringLiteral("combo");
+  }
+  if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    out.add(value, edit->text());
+    return QStringLiteral("edit");
+  }
+  if (const auto* text = qobject_cast<QTextEdit*>(widget)) {
+    out.add(value, text->toPlainText());
+    return QStringLiteral("textedit");
+  }
+  if (const auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+    out.add(value, text->toPlainText());
+    return QStringLiteral("textedit");
+  }
+  if (const auto* spin = qobject_cast<QSpinBox*>(widget)) {
+    out.add(value, spin->value());
+    out.add(key + QStringLiteral(".range"), rangeText(spin->minimum(), spin->maximum()));
+    return QStringLiteral("spin");
+  }
+  if (const auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
+    out.add(value, QString::number(spin->value(), 'f', spin->decimals()));  // as shown, with a point
+    return QStringLiteral("spin");
+  }
+  if (const auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
+    out.add(value, spin->text());
+    return QStringLiteral("spin");
+  }
+  if (const auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
+    out.add(value, slider->value());
+    out.add(key + QStringLiteral(".range"), rangeText(slider->minimum(), slider->maximum()));
+    return qobject_cast<QScrollBar*>(widget) ? QStringLiteral("scrollbar") : QStringLiteral("slider");
+  }
+  if (const auto* progress = qobject_cast<QProgressBar*>(widget)) {
+    out.add(value, progress->value());
+    out.add(key + QStringLiteral(".range"), rangeText(progress->minimum(), progress->maximum()));
+    return QStringLiteral("progress");
+  }
+  if (const auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+    out.add(value, tabs->currentIndex());
+    out.add(key + QStringLiteral(".title"), caption(tabs->tabText(tabs->currentIndex())));
+    out.add(key + QStringLiteral(".page"), tabs->currentWidget() ? tabs->currentWidget()->objectName() : QString());
+    return QStringLiteral("tabs");
+  }
+  if (const auto* bar = qobject_cast<QTabBar*>(widget)) {
+    out.add(value, bar->currentIndex());
+    out.add(key + QStringLiteral(".title"), caption(bar->tabText(bar->currentIndex())));
+    return QStringLiteral("tabs");
+  }
+  if (const auto* stack = qobject_cast<QStackedWidget*>(widget)) {
+    const QWidget* page = stack->currentWidget();
+    out.add(value, stack->currentIndex());
+    out.add(key + QStringLiteral(".title"), page ? page->windowTitle() : QString());
+    out.add(key + QStringLiteral(".page"), page ? page->objectName() : QString());
+    return QStringLiteral("pages");
+  }
+  if (const auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+    writeItemView(out, key, view);
+    if (qobject_cast<QTreeView*>(widget)) return QStringLiteral("tree");
+    if (qobject_cast<QTableView*>(widget)) return QStringLiteral("table");
+    return QStringLiteral("list");
+  }
+  if (const auto* label = qobject_cast<QLabel*>(widget)) {
+    out.add(value, label->text());
+    return QStringLiteral("label");
+  }
+  if (const auto* group = qobject_cast<QGroupBox*>(widget)) {
+    out.add(value, caption(group->title()));
+    if (group->isCheckable()) out.addFlag(key + QStringLiteral(".checked"), group->isChecked());
+    return QStringLiteral("group");
+  }
+  out.add(key + QStringLiteral(".class"), QString::fromLatin1(widget->metaObject()->className()));
+  return QStringLiteral("widget");
+}
+
+// Controls that hold widgets of their own design rather than of the program's: a combo box's or
+// spin box's edit, a tab bar's scroll buttons, a view's editors. Their parts are not controls.
+bool isComposite(const QWidget* widget) {
+  return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+         qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+         qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+         qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QProgressBar*>(widget) ||
+         qobject_cast<const QTabBar*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
+}
+
+void writeControl(Writer& out, const QString& key, QWidget* widget) {
+  // The kind is known once the value is written, and a reader meets the kind first.
+  Writer details;
+  const QString kind = writeControlValue(details, key, widget);
+  out.add(key + QStringLiteral(".kind"), kind);
+  out.addRect(key + QStringLiteral(".rect"), globalRect(widget, widget->rect()));
+  out.addFlag(key + QStringLiteral(".visible"), widget->isVisible());
+  out.addFlag(key + QStringLiteral(".enabled"), widget->isEnabled());
+  out.append(details);
+}
+
+// Every named widget inside `parent` that belongs to the same window (windows it owns, such as
+// its dialogs and menus, are not walked), shown or not, in the order of the widget tree.
+void writeControlsBelow(Writer& out, const QString& prefix, const QWidget* parent, QSet<QString>& seen) {
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isWindow()) continue;
+    if (isNamed(widget)) {
+      QString name = widget->objectName();
+      for (int n = 2; seen.contains(name); ++n) name = widget->objectName() + QStringLiteral("#%1").arg(n);
+      seen.insert(name);
+      writeControl(out, prefix + QStringLiteral("control.") + name, widget);
+    }
+    if (!isComposite(widget)) writeControlsBelow(out, prefix, widget, seen);
+  }
+}
+
+void writeControls(Writer& out, const QString& prefix, const QWidget* top) {
+  QSet<QString> seen;
+  writeControlsBelow(out, prefix, top, seen);
+}
+
+// A dialog's own actions (a toolbar or context menu of its own), reported as the main window's
+// are.
+void writeWindowActions(Writer& out, const QString& prefix, const QWidget* top) {
+  for (const QAction* action : top->findChildren<QAction*>()) {
+    const auto* owner = qobject_cast<const QWidget*>(action->parent());
+    if (!isNamed(action) || (owner && owner->window() != top)) continue;
+    const QString key = prefix + QStringLiteral("action.") + action->objectName();
+    out.addFlag(key + QStringLiteral(".enabled"), action->isEnabled());
+    out.addFlag(key + QStringLiteral(".checked"), action->isChecked());
+  }
+}
+
 void writeOtherWindows(Writer& out, const QMainWindow* window) {
   int k = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -210,6 +423,8 @@ void writeOtherWindows(Writer& out, const QMainWindow* window) {
       if (edit->isVisible() && !edit->objectName().isEmpty() && !edit->objectName().startsWith(QLatin1String("qt_")))
         out.add(prefix + QStringLiteral(".edit.") + edit->objectName(), edit->text());
     }
+    writeControls(out, prefix + QLatin1Char('.'), widget);
+    writeWindowActions(out, prefix + QLatin1Char('.'), widget);
   }
   out.add(QStringLiteral("windows"), k);
 }
@@ -241,6 +456,7 @@ QString testProbeSnapshot(QMainWindow* window) {
   if (const auto* tree = window->findChild<QTreeView*>(QStringLiteral("DirectoryTreeView1")))
     writeFolderList(out, tree);
   writeActions(out, window);
+  writeControls(out, QString(), window);
   writeOpenMenus(out);
   writeOtherWindows(out, window);
   return out.text();

@@ -29,7 +29,26 @@
 //   windows                                             how many other top-level windows are shown
 //   window.<k>.name, .class, .title, .geometry, .active, .modal, .text (message boxes),
 //   window.<k>.zoom and .bitmap (its image view, if any), window.<k>.button.<name> (buttons,
-//   named like menu items), window.<k>.edit.<name> (text of its combo boxes and line edits)
+//   named like menu items), window.<k>.edit.<name> (text of its combo boxes and line edits),
+//   window.<k>.action.<name>.enabled and .checked (the window's own named actions)
+//
+// Named controls: every widget with an object name (not Qt's own "qt_…" parts) of the main window
+// under "control.<name>", and of each other window under "window.<k>.control.<name>", shown or
+// hidden (a control on a page not on view has visible=0). A name taken twice in one window goes
+// by "<name>#2", "#3" … in the order of the widget tree. Each control has
+//   .kind      button, check, radio, combo, edit, textedit, spin, slider, scrollbar, progress,
+//              tabs, pages, list, tree, table, label, group, or widget for any other class
+//   .rect      where it sits on the screen; .visible, .enabled as the user meets it (a control
+//              of a disabled or hidden parent counts as disabled or hidden)
+//   .value     by kind: the caption of a button, label or group; check state of a check box
+//              (0 unchecked, 1 checked, 2 partly); 0/1 of a radio button; text of an edit or a
+//              combo box; the number of a spin box (with a decimal point), slider, scroll bar or
+//              progress bar; the page index of tabs and pages; the selected rows of a list, tree
+//              or table, comma separated, each as its rows from the top ("3"; "0/2" in a tree)
+//   and where the kind has them: .text (caption of a check box or radio button), .checked (a
+//   checkable button or group), .index and .count (combo box), .range ("min,max"), .title and
+//   .page (caption and object name of the current tab or page), .current and .item (row and
+//   text of a view's current item), .class (of a plain widget).
 
 #include <QString>
 

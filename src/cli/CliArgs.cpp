@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "cli/CliOperations.h"
 
@@ -69,6 +70,23 @@ int CliContext::choiceArg(std::size_t i, const std::vector<std::string>& names) 
   std::string list;
   for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
   bad(i, args.at(i), ("one of " + list).c_str());
+}
+
+std::size_t CliOperation::argCount() const {
+  std::istringstream words(synopsis);
+  std::size_t count = 0;
+  for (std::string word; words >> word;) ++count;
+  return count;
+}
+
+std::string CliOperation::usage() const {
+  return "pictaro-cli INPUT OUTPUT " + name + (synopsis.empty() ? "" : " " + synopsis);
+}
+
+std::string choiceList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : "|") + n;
+  return list;
 }
 
 }  // namespace pictaro::cli

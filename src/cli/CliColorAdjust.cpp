@@ -1,16 +1,5 @@
 // The colour-adjustment pages of the preview dialog, applied as its OK does: on the selection's
 // bounding box (or the whole image), written back through the selection, one undo entry.
-//
-//   ContrastRGB Q                      mean colour taken from the working region
-//   IntensityRGBall DR DG DB
-//   HSLvar H S L / HSVvar H S V
-//   GammaCorrect GAMMA CHANNELS        the gamma itself; CHANNELS a set of the letters R, G, B
-//   IEApplyThreshold DR,DG,DB UR,UG,UB at or below down -> black, then above up -> white
-//   IEHistEqualize LR,LG,LB HR,HG,HB
-//   FFT GRAY RECTS                     GRAY 0/1; RECTS "L,T,R,B;L,T,R,B..." in the centred
-//                                      spectrum of the working region (right and bottom
-//                                      exclusive), or "-" for none
-//   FFTSpectrum GRAY RECTS             writes the spectrum the page shows instead of the image
 
 #include <cstdio>
 #include <string>
@@ -71,67 +60,80 @@ std::vector<TIEFftRect> rectsArg(const CliContext& c, std::size_t i) {
 
 }  // namespace
 
-void addColorAdjustOperations(CliOperationTable& table) {
-  table["ContrastRGB"] = {1, [](CliContext& c) {
-                            const int q = c.intArg(0);
-                            c.proc.PreviewDialogOperation("ContrastRGB", [&](TIEBitmap& work) {
-                              int mR, mG, mB;
-                              GetMediaContrastRGB(work, mR, mG, mB);
-                              ContrastRGB(work, q, mR, mG, mB);
-                            });
-                          }};
-  table["IntensityRGBall"] = {3, [](CliContext& c) {
-                                const int r = c.intArg(0), g = c.intArg(1), b = c.intArg(2);
-                                c.proc.PreviewDialogOperation("IntensityRGBall",
-                                                              [&](TIEBitmap& work) { IntensityRGBall(work, r, g, b); });
-                              }};
-  table["HSLvar"] = {3, [](CliContext& c) {
-                       const int h = c.intArg(0), s = c.intArg(1), l = c.intArg(2);
-                       c.proc.PreviewDialogOperation("HSLvar", [&](TIEBitmap& work) { HSLvar(work, h, s, l); });
-                     }};
-  table["HSVvar"] = {3, [](CliContext& c) {
-                       const int h = c.intArg(0), s = c.intArg(1), v = c.intArg(2);
-                       c.proc.PreviewDialogOperation("HSVvar", [&](TIEBitmap& work) { HSVvar(work, h, s, v); });
-                     }};
-  table["GammaCorrect"] = {2, [](CliContext& c) {
-                             const double gamma = c.doubleArg(0);
-                             if (!(gamma > 0))
-                               throw UsageError("argument 1 \"" + c.args[0] + "\" is not a positive gamma");
-                             const TIERGBChannels set = channelSetArg(c, 1);
-                             c.proc.PreviewDialogOperation("GammaCorrect",
-                                                           [&](TIEBitmap& work) { GammaCorrect(work, gamma, set); });
-                           }};
-  table["IEApplyThreshold"] = {2, [](CliContext& c) {
-                                 const TRGB down = channelsArg(c, 0), up = channelsArg(c, 1);
-                                 c.proc.PreviewDialogOperation("IEApplyThreshold", [&](TIEBitmap& work) {
-                                   IEApplyThreshold(work, down, up, TRGB{0, 0, 0}, TRGB{255, 255, 255});
-                                 });
-                               }};
-  table["IEHistEqualize"] = {2, [](CliContext& c) {
-                               const TRGB low = channelsArg(c, 0), high = channelsArg(c, 1);
-                               c.proc.PreviewDialogOperation("IEHistEqualize",
-                                                             [&](TIEBitmap& work) { IEHistEqualize(work, low, high); });
-                             }};
-  table["FFT"] = {2, [](CliContext& c) {
-                    const bool gray = c.boolArg(0);
-                    const std::vector<TIEFftRect> rects = rectsArg(c, 1);
-                    c.proc.PreviewDialogOperation("FFT", [&](TIEBitmap& work) { IEFftFilter(work, gray, rects); });
-                  }};
-  table["FFTSpectrum"] = {2, [](CliContext& c) {
-                            const bool gray = c.boolArg(0);
-                            const std::vector<TIEFftRect> rects = rectsArg(c, 1);
-                            // The page shows the spectrum of what it works on: the selection's box.
-                            int x1, y1, x2, y2;
-                            const TIEMask* mask = nullptr;
-                            c.proc.GetReSel(x1, y1, x2, y2, mask);
-                            TIEBitmap image = c.view.Bitmap.copy();
-                            IEConvertPixelFormat(image, ie24RGB);
-                            TIEBitmap region(x2 - x1, y2 - y1, ie24RGB);
-                            region.copyRect(image, x1, y1, x2 - x1, y2 - y1, 0, 0);
-                            TIEBitmap spectrum;
-                            IEFftSpectrum(region, gray, rects, spectrum);
-                            c.view.Bitmap = std::move(spectrum);
-                          }};
+CliOperationRows colorAdjustOperations() {
+  return {
+      {"ContrastRGB", "Q",
+       "stretches (Q > 0) or flattens (Q < 0) each channel around the region's mean colour; Q in -100 .. 100",
+       [](CliContext& c) {
+         const int q = c.intArg(0);
+         c.proc.PreviewDialogOperation("ContrastRGB", [&](TIEBitmap& work) {
+           int mR, mG, mB;
+           GetMediaContrastRGB(work, mR, mG, mB);
+           ContrastRGB(work, q, mR, mG, mB);
+         });
+       }},
+      {"IntensityRGBall", "DR DG DB", "adds DR, DG and DB to the red, green and blue channels",
+       [](CliContext& c) {
+         const int r = c.intArg(0), g = c.intArg(1), b = c.intArg(2);
+         c.proc.PreviewDialogOperation("IntensityRGBall", [&](TIEBitmap& work) { IntensityRGBall(work, r, g, b); });
+       }},
+      {"HSLvar", "H S L", "shifts hue (degrees), saturation and luminosity (percent) in the HSL model",
+       [](CliContext& c) {
+         const int h = c.intArg(0), s = c.intArg(1), l = c.intArg(2);
+         c.proc.PreviewDialogOperation("HSLvar", [&](TIEBitmap& work) { HSLvar(work, h, s, l); });
+       }},
+      {"HSVvar", "H S V", "shifts hue (degrees), saturation and value (percent) in the HSV model",
+       [](CliContext& c) {
+         const int h = c.intArg(0), s = c.intArg(1), v = c.intArg(2);
+         c.proc.PreviewDialogOperation("HSVvar", [&](TIEBitmap& work) { HSVvar(work, h, s, v); });
+       }},
+      {"GammaCorrect", "GAMMA CHANNELS",
+       "gamma correction of the channels CHANNELS names with the letters R, G, B; a GAMMA above 1 brightens",
+       [](CliContext& c) {
+         const double gamma = c.doubleArg(0);
+         if (!(gamma > 0)) throw UsageError("argument 1 \"" + c.args[0] + "\" is not a positive gamma");
+         const TIERGBChannels set = channelSetArg(c, 1);
+         c.proc.PreviewDialogOperation("GammaCorrect", [&](TIEBitmap& work) { GammaCorrect(work, gamma, set); });
+       }},
+      {"IEApplyThreshold", "DR,DG,DB UR,UG,UB",
+       "per channel, a value at or below the down value turns black, then one above the up value white",
+       [](CliContext& c) {
+         const TRGB down = channelsArg(c, 0), up = channelsArg(c, 1);
+         c.proc.PreviewDialogOperation("IEApplyThreshold", [&](TIEBitmap& work) {
+           IEApplyThreshold(work, down, up, TRGB{0, 0, 0}, TRGB{255, 255, 255});
+         });
+       }},
+      {"IEHistEqualize", "LR,LG,LB HR,HG,HB", "stretches each channel so that the low value goes to 0, the high to 255",
+       [](CliContext& c) {
+         const TRGB low = channelsArg(c, 0), high = channelsArg(c, 1);
+         c.proc.PreviewDialogOperation("IEHistEqualize", [&](TIEBitmap& work) { IEHistEqualize(work, low, high); });
+       }},
+      {"FFT", "GRAY(0|1) RECTS",
+       "clears the frequencies in RECTS (\"L,T,R,B;...\" in the centred spectrum, right and bottom exclusive, or "
+       "- for none) and transforms back",
+       [](CliContext& c) {
+         const bool gray = c.boolArg(0);
+         const std::vector<TIEFftRect> rects = rectsArg(c, 1);
+         c.proc.PreviewDialogOperation("FFT", [&](TIEBitmap& work) { IEFftFilter(work, gray, rects); });
+       }},
+      {"FFTSpectrum", "GRAY(0|1) RECTS",
+       "writes the spectrum the FFT page shows, RECTS cleared, instead of the picture",
+       [](CliContext& c) {
+         const bool gray = c.boolArg(0);
+         const std::vector<TIEFftRect> rects = rectsArg(c, 1);
+         // The page shows the spectrum of what it works on: the selection's box.
+         int x1, y1, x2, y2;
+         const TIEMask* mask = nullptr;
+         c.proc.GetReSel(x1, y1, x2, y2, mask);
+         TIEBitmap image = c.view.Bitmap.copy();
+         IEConvertPixelFormat(image, ie24RGB);
+         TIEBitmap region(x2 - x1, y2 - y1, ie24RGB);
+         region.copyRect(image, x1, y1, x2 - x1, y2 - y1, 0, 0);
+         TIEBitmap spectrum;
+         IEFftSpectrum(region, gray, rects, spectrum);
+         c.view.Bitmap = std::move(spectrum);
+       }},
+  };
 }
 
 }  // namespace pictaro::cli

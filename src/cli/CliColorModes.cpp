@@ -15,31 +15,39 @@ std::string withSuffix(const std::string& output, const std::string& suffix) {
   return (p.parent_path() / (p.stem().string() + suffix + p.extension().string())).string();
 }
 
-CliOperation plain(void (*op)(TImageProc&)) {
-  return {0, [op](CliContext& c) { op(c.proc); }};
+CliOperation plain(const char* name, const char* description, void (*op)(TImageProc&)) {
+  return {name, "", description, [op](CliContext& c) { op(c.proc); }};
 }
 
 }  // namespace
 
-void addColorModeOperations(CliOperationTable& table) {
-  table["RemoveRedEyes"] = plain(RemoveRedEyes);
-  table["ConvertToGray"] = plain(ConvertToGray);
-  table["ConvertTo24Bit"] = plain(ConvertTo24Bit);
-  table["ConvertToBWOrdered"] = plain(ConvertToBWOrdered);
-  table["ConvertToBW_FloydSteinberg"] = plain(ConvertToBW_FloydSteinberg);
-  table["Negative"] = plain(Negative);
-  table["HistAutoEqualize"] = plain(HistAutoEqualize);
-  table["ConvertToBWThreshold"] = {1, [](CliContext& c) { ConvertToBWThreshold(c.proc, c.intArg(0)); }};
-  table["AdjustBrightnessContrastSaturation"] = {
-      3, [](CliContext& c) { AdjustBrightnessContrastSaturation(c.proc, c.intArg(0), c.intArg(1), c.intArg(2)); }};
-  table["GetRGBChannelAll"] = {0, [](CliContext& c) {
-                                 TIEBitmap red, green, blue;
-                                 GetRGBChannelAll(c.proc, red, green, blue);
-                                 c.io.SaveToFile(withSuffix(c.output, "_Red"), red);
-                                 c.io.SaveToFile(withSuffix(c.output, "_Green"), green);
-                                 c.io.SaveToFile(withSuffix(c.output, "_Blue"), blue);
-                                 c.saveOutput = false;
-                               }};
+CliOperationRows colorModeOperations() {
+  return {
+      plain("ConvertToGray", "turns the picture into shades of gray", ConvertToGray),
+      plain("ConvertTo24Bit", "turns a black-and-white (1-bit) picture into 24-bit colour; any other stays as it is",
+            ConvertTo24Bit),
+      plain("ConvertToBWOrdered", "black and white by ordered dithering", ConvertToBWOrdered),
+      plain("ConvertToBW_FloydSteinberg", "black and white by Floyd-Steinberg error diffusion",
+            ConvertToBW_FloydSteinberg),
+      plain("Negative", "inverts every colour", Negative),
+      plain("RemoveRedEyes", "darkens the red of red eyes inside the selection", RemoveRedEyes),
+      plain("HistAutoEqualize", "stretches each channel's histogram over the whole range", HistAutoEqualize),
+      {"ConvertToBWThreshold", "T", "black and white: white where the gray level is T or more",
+       [](CliContext& c) { ConvertToBWThreshold(c.proc, c.intArg(0)); }},
+      {"GetRGBChannelAll", "",
+       "writes the red, green and blue channels as gray pictures to OUTPUT with _Red, _Green, _Blue before the "
+       "extension",
+       [](CliContext& c) {
+         TIEBitmap red, green, blue;
+         GetRGBChannelAll(c.proc, red, green, blue);
+         c.io.SaveToFile(withSuffix(c.output, "_Red"), red);
+         c.io.SaveToFile(withSuffix(c.output, "_Green"), green);
+         c.io.SaveToFile(withSuffix(c.output, "_Blue"), blue);
+         c.saveOutput = false;
+       }},
+      {"AdjustBrightnessContrastSaturation", "B C S", "changes brightness, contrast and saturation by B, C and S",
+       [](CliContext& c) { AdjustBrightnessContrastSaturation(c.proc, c.intArg(0), c.intArg(1), c.intArg(2)); }},
+  };
 }
 
 }  // namespace pictaro::cli

@@ -1,8 +1,9 @@
 #pragma once
-// The operations pictaro-cli offers, one table filled by each family of operations.
+// The operations pictaro-cli offers. Each family of operations lists its rows in its own source
+// file, beside the code they run; the tool's table is the union of those lists, and both the
+// argument check and `--help` read it, so an operation's usage cannot drift from its code.
 
 #include <functional>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,19 +40,31 @@ struct CliContext {
   int choiceArg(std::size_t i, const std::vector<std::string>& names) const;
 };
 
+// One row of the table. `synopsis` names the arguments, one word each (no spaces inside a word:
+// the word count is the number of arguments the operation takes); `description` is one line.
 struct CliOperation {
-  int argCount = 0;
+  std::string name;
+  std::string synopsis;
+  std::string description;
   std::function<void(CliContext&)> run;
   bool loadsImage = true;  // false: the operation reads INPUT itself
+
+  std::size_t argCount() const;
+  // "pictaro-cli INPUT OUTPUT <name> <synopsis>", the line a refusal of this operation shows.
+  std::string usage() const;
 };
 
-using CliOperationTable = std::map<std::string, CliOperation>;
+using CliOperationRows = std::vector<CliOperation>;
 
-// Each family adds its operations (one source file each).
-void addColorModeOperations(CliOperationTable& table);
-void addGeometryOperations(CliOperationTable& table);
-void addResampleOperations(CliOperationTable& table);
-void addColorAdjustOperations(CliOperationTable& table);
-void addEffectOperations(CliOperationTable& table);
+// Each family's rows, in the order --help lists them (one source file each).
+CliOperationRows fileOperations();  // main.cpp: load, save, information
+CliOperationRows geometryOperations();
+CliOperationRows resampleOperations();
+CliOperationRows colorModeOperations();
+CliOperationRows colorAdjustOperations();
+CliOperationRows effectOperations();
+
+// "a|b|c": the choices of an argument as a synopsis word shows them.
+std::string choiceList(const std::vector<std::string>& names);
 
 }  // namespace pictaro::cli

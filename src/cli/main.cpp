@@ -1,13 +1,16 @@
 // pictaro-cli: one engine operation on one image file.
 //
 //   pictaro-cli INPUT OUTPUT [--select rect:L,T,R,B | --select ellipse:L,T,R,B]... OPERATION [ARG...]
+//   pictaro-cli --help           the operations, their arguments and what each does
 //
 // Exit codes: 0 done; 1 a file could not be read or written; 2 bad usage.
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,27 +45,61 @@ Selection parseSelection(const std::string& text) {
   return s;
 }
 
-CliOperationTable makeTable() {
-  CliOperationTable table;
-  table["Copy"] = {0, [](CliContext&) {}};
-  table["Info"] = {0,
-                   [](CliContext& c) {
-                     c.io.ParamsFromFile(c.input);
-                     for (const std::string& line : ImageInfoValues(c.input, c.io.Params)) std::cout << line << '\n';
-                     c.saveOutput = false;
-                   },
-                   false};
-  addColorModeOperations(table);
-  addGeometryOperations(table);
-  addResampleOperations(table);
-  addColorAdjustOperations(table);
-  addEffectOperations(table);
+const char* const kSynopsis = "pictaro-cli INPUT OUTPUT [--select rect:L,T,R,B|ellipse:L,T,R,B]... OPERATION [ARG...]";
+
+CliOperationRows makeTable() {
+  CliOperationRows table;
+  for (auto family : {fileOperations, geometryOperations, resampleOperations, colorModeOperations,
+                      colorAdjustOperations, effectOperations}) {
+    CliOperationRows rows = family();
+    table.insert(table.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  }
   return table;
 }
 
+// Wraps at word boundaries so that a long description stays readable in a terminal.
+void printWrapped(const std::string& text, const std::string& indent) {
+  constexpr std::size_t kWidth = 100;
+  std::string line = indent;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > kWidth) {
+      std::cout << line << '\n';
+      line = indent;
+    }
+    line += (line.size() > indent.size() ? " " : "") + word;
+    start = end + 1;
+  }
+  std::cout << line << '\n';
+}
+
+void printHelp(const CliOperationRows& table) {
+  std::cout << "usage: " << kSynopsis << "\n"
+            << "       pictaro-cli --help\n\n"
+            << "Reads INPUT, applies one operation as the program does, and writes OUTPUT in the format its\n"
+            << "extension names. The colour and effect operations act on the selection's bounding box and\n"
+            << "change the selected pixels only; without --select they act on the whole picture.\n\n"
+            << "Selections (right and bottom exclusive; several --select options add up):\n"
+            << "  --select rect:L,T,R,B      the rectangle\n"
+            << "  --select ellipse:L,T,R,B   the ellipse inside the rectangle\n\n"
+            << "Exit codes: 0 done; 1 a file could not be read or written; 2 bad usage.\n\n"
+            << "Operations:\n";
+  for (const CliOperation& op : table) {
+    std::cout << "  " << op.name << (op.synopsis.empty() ? "" : " ") << op.synopsis << "\n";
+    printWrapped(op.description, "      ");
+  }
+}
+
 int run(int argc, char** argv) {
-  if (argc < 4)
-    throw UsageError("usage: pictaro-cli INPUT OUTPUT [--select rect:L,T,R,B|ellipse:L,T,R,B]... OPERATION [ARG...]");
+  const CliOperationRows table = makeTable();
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    printHelp(table);
+    return 0;
+  }
+  if (argc < 4) throw UsageError(std::string("usage: ") + kSynopsis);
   CliContext c;
   c.input = argv[1];
   c.output = argv[2];
@@ -75,14 +112,14 @@ int run(int argc, char** argv) {
   }
   if (i >= argc) throw UsageError("no operation given");
   const std::string name = argv[i++];
-  const CliOperationTable table = makeTable();
-  const auto it = table.find(name);
-  if (it == table.end()) throw UsageError("unknown operation \"" + name + "\"");
-  const CliOperation& op = it->second;
+  const auto it = std::find_if(table.begin(), table.end(), [&](const CliOperation& op) { return op.name == name; });
+  if (it == table.end())
+    throw UsageError("unknown operation \"" + name + "\" (pictaro-cli --help lists the operations)");
+  const CliOperation& op = *it;
   c.args.assign(argv + i, argv + argc);
-  if (static_cast<int>(c.args.size()) != op.argCount)
-    throw UsageError(name + " takes " + std::to_string(op.argCount) + " argument(s), " + std::to_string(c.args.size()) +
-                     " given");
+  if (c.args.size() != op.argCount())
+    throw UsageError(name + " takes " + std::to_string(op.argCount()) + " argument(s), " +
+                     std::to_string(c.args.size()) + " given; usage: " + op.usage());
 
   IEProgramFormatsStartup();
   c.proc.AttachedView = &c.view;
@@ -96,12 +133,33 @@ int run(int argc, char** argv) {
         c.view.SelectRect(s.left, s.top, s.right, s.bottom);
     }
   }
-  op.run(c);
+  try {
+    op.run(c);
+  } catch (const UsageError& e) {
+    throw UsageError(std::string(e.what()) + "; usage: " + op.usage());
+  }
   if (c.saveOutput) c.io.SaveToFile(c.output, c.view.Bitmap);
   return 0;
 }
 
 }  // namespace
+
+namespace pictaro::cli {
+
+CliOperationRows fileOperations() {
+  return {
+      {"Copy", "", "loads INPUT and saves it as OUTPUT", [](CliContext&) {}},
+      {"Info", "", "prints the information dialog's eight values, one per line; OUTPUT is not written",
+       [](CliContext& c) {
+         c.io.ParamsFromFile(c.input);
+         for (const std::string& line : ImageInfoValues(c.input, c.io.Params)) std::cout << line << '\n';
+         c.saveOutput = false;
+       },
+       false},
+  };
+}
+
+}  // namespace pictaro::cli
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");

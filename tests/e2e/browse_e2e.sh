@@ -2,8 +2,9 @@
 # The real program on a virtual display, driven with synthetic mouse clicks and keys the way a
 # user drives it: start on a folder of pictures, change folders, sort, change the thumbnail size,
 # select, zoom (toolbar, fixed value, custom dialog), full screen, refresh, exit. What the window
-# shows is read back through the program's test hook (PICTARO_TEST_PROBE), and every step leaves a
-# screenshot in OUTDIR for a person to look at.
+# shows is read back through the program's test hook (PICTARO_TEST_PROBE), dialogs are driven by
+# the names of their controls, and every step leaves a screenshot in OUTDIR for a person to look
+# at, with what the hook said at that moment beside it.
 #
 # usage: browse_e2e.sh PICTARO VERSION OUTDIR
 # Exits 77 (skipped) when the virtual display or the input tools are missing.
@@ -53,6 +54,7 @@ shot() {
   local file
   file=$(printf '%s/%02d-%s.png' "$OUT" "$SHOT" "$1")
   import -display "$DISPLAY" -window root "$file" 2>/dev/null || echo "note: no screenshot $file"
+  [ -s "$SNAP" ] && cp "$SNAP" "${file%.png}-probe.txt" # what the program said of the same moment
 }
 
 fail() {
@@ -153,6 +155,55 @@ focus() {
   [ -n "$id" ] || fail "no window titled $1"
   xdotool windowfocus --sync "$id" || fail "xdotool windowfocus failed"
   wait_until "$1 active" "is $2 1"
+}
+
+# --- named controls ------------------------------------------------------------------------------
+
+# control_key NAME: the probe's key of the named control: "window.<k>.control.NAME" in the one
+# other window that has such a control, else "control.NAME" in the main window; "ambiguous" when
+# several other windows have one, empty when none has.
+control_key() {
+  awk -v name="$1" '
+    { key = substr($0, 1, index($0, "=") - 1) }
+    key == "control." name ".kind" { main = "control." name }
+    key ~ /^window\.[0-9]+\.control\./ {
+      dot = index(substr(key, 8), ".")
+      if (substr(key, 8 + dot) == "control." name ".kind") { n++; found = substr(key, 1, 7 + dot) "control." name }
+    }
+    END { if (n > 1) print "ambiguous"; else if (n == 1) print found; else print main }' "$SNAP"
+}
+# ctl NAME [FIELD]: a field of the named control (kind, rect, visible, enabled, value, ...), its
+# value when no field is given.
+ctl() {
+  local k
+  k=$(control_key "$1")
+  case $k in "" | ambiguous) return 1 ;; esac
+  val "$k.${2:-value}"
+}
+ctl_is() { [ "$(ctl "$1" "$2")" = "$3" ]; } # ctl_is NAME FIELD VALUE
+# inside NAME KEY: the named control's rectangle lies within the rectangle the probe gives for KEY.
+inside() {
+  awk -v r="$(ctl "$1" rect)" -v w="$(val "$2")" 'BEGIN {
+    if (split(r, a, ",") != 4 || split(w, b, ",") != 4) exit 1
+    exit !(a[3] > 0 && a[4] > 0 && a[1] >= b[1] && a[2] >= b[2] && a[1] + a[3] <= b[1] + b[3] && a[2] + a[4] <= b[2] + b[4])
+  }'
+}
+# press NAME: a left click at the centre of the named control, once it is shown and enabled.
+press() {
+  wait_until "$1 shown and enabled" "ctl_is '$1' visible 1 && ctl_is '$1' enabled 1"
+  local k
+  k=$(control_key "$1")
+  [ "$k" != ambiguous ] || fail "more than one window has a control $1"
+  click "$k.rect"
+}
+# type_into NAME TEXT: replaces the text of the named edit (or editable combo box) by TEXT, typed
+# key by key into the control after a click on it; its window must have the keyboard.
+type_into() {
+  press "$1"
+  wait_until "$1 has the keyboard" "is focus '$1'"
+  key ctrl+a BackSpace
+  xdotool type --delay 20 "$2" || fail "xdotool type failed"
+  wait_until "$2 typed into $1" "ctl_is '$1' value '$2'"
 }
 
 # --- the pictures --------------------------------------------------------------------------------
@@ -391,25 +442,27 @@ shot zoom-100
 step zoom-custom
 menu menubar.TBView "popup.text:Zoom, %" popup.TBCustomZoom
 wait_until "the zoom dialog" "is windows 1 && is window.0.title 'Zoom Level'"
-check "the dialog starts at the current zoom" "is window.0.edit.ZoomBox1 100"
+check "the dialog's controls" "ctl_is ZoomBox1 kind combo && ctl_is GroupBox1 kind group && ctl_is GroupBox1 value 'Zoom, % ' &&
+  ctl_is BitBtn1 kind button && ctl_is BitBtn1 value OK && ctl_is BitBtn2 value Cancel"
+check "the dialog starts at the current zoom" "ctl_is ZoomBox1 value 100 && is window.0.edit.ZoomBox1 100"
+check "all of them shown and enabled" "ctl_is ZoomBox1 enabled 1 && ctl_is BitBtn1 enabled 1 && ctl_is BitBtn2 enabled 1 &&
+  ctl_is ZoomBox1 visible 1"
+check "the controls within the dialog" "inside ZoomBox1 window.0.geometry && inside BitBtn1 window.0.geometry &&
+  inside BitBtn2 window.0.geometry && inside ZoomBox1 \"\$(control_key GroupBox1).rect\""
 shot zoom-dialog
 focus "Zoom Level" window.0.active
-key ctrl+a BackSpace
-xdotool type --delay 20 800 || fail "xdotool type failed"
-wait_until "800 typed" "is window.0.edit.ZoomBox1 800"
-click window.0.button.BitBtn1
+type_into ZoomBox1 800
+press BitBtn1
 wait_until "zoom 800" "is windows 0 && is preview.zoom 800 && is status.0 'Zoom: 800%'"
 shot zoom-800
 
 step zoom-invalid
 menu menubar.TBView "popup.text:Zoom, %" popup.TBCustomZoom
 wait_until "the zoom dialog again" "is windows 1 && is window.0.title 'Zoom Level'"
-check "the dialog starts at 800" "is window.0.edit.ZoomBox1 800"
+check "the dialog starts at 800" "ctl_is ZoomBox1 value 800"
 focus "Zoom Level" window.0.active
-key ctrl+a BackSpace
-xdotool type --delay 20 abc || fail "xdotool type failed"
-wait_until "abc typed" "is window.0.edit.ZoomBox1 abc"
-click window.0.button.BitBtn1
+type_into ZoomBox1 abc
+press BitBtn1
 MESSAGE="'abc' is not a valid integer value"
 wait_until "the conversion error" '[ -n "$(window_with text "$MESSAGE")" ]'
 shot zoom-invalid
@@ -425,9 +478,9 @@ click toolbar.ItemFullScr
 wait_until "the full-screen window" "is windows 1 && is window.0.title 'Full Screen Preview' && has window.0.zoom"
 wait_until "the picture fitted" "is window.0.bitmap $PREVIEW_BITMAP && ! is window.0.zoom 800"
 FIT=$(val window.0.zoom)
-click window.0.button.RxSpeedButton1
+press RxSpeedButton1
 wait_until "full screen zoomed in" 'near window.0.zoom "$(product "$FIT" $SQRT2)"'
-click window.0.button.RxSpeedButton3
+press RxSpeedButton3
 wait_until "full screen at 100" "is window.0.zoom 100"
 check "the main preview untouched" "is preview.zoom 800 && is status.0 'Zoom: 800%'"
 shot full-screen

@@ -4,28 +4,46 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
 #include <memory>
+#include <set>
+#include <string_view>
 
 #include "app/TestProbe.h"
 #include "imaging/IEBitmap.h"
@@ -306,6 +324,199 @@ TEST_F(TestProbeTest, OpenMenusAndOtherWindows) {
   const QString fullKey = prefixOf["FormFullScr"];
   EXPECT_EQ(v[fullKey + ".zoom"].toDouble(), 33.8);
   EXPECT_EQ(v[fullKey + ".bitmap"], "5x7");
+}
+
+// A dialog with one control of each kind: what the probe says of each is what the control shows,
+// and its rectangle is where a click reaches it.
+TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
+  showWindow();
+  QDialog dialog(window.get());
+  dialog.setObjectName(QStringLiteral("TFormControls"));
+  dialog.setWindowTitle(QStringLiteral("Controls"));
+  auto* grid = new QGridLayout(&dialog);
+  int cell = 0;
+  auto add = [&]<typename W>(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    grid->addWidget(widget, cell / 4, cell % 4);
+    ++cell;
+    return widget;
+  };
+  add(new QPushButton(QStringLiteral("&Go")), "goButton")->setEnabled(false);
+  auto* toggle = add(new QToolButton, "toggle");
+  toggle->setText(QStringLiteral("Bold"));
+  toggle->setCheckable(true);
+  toggle->setChecked(true);
+  auto* keep = add(new QCheckBox(QStringLiteral("&Keep")), "keep");
+  keep->setTristate(true);
+  keep->setCheckState(Qt::PartiallyChecked);
+  add(new QRadioButton(QStringLiteral("Fast")), "fast")->setChecked(true);
+  add(new QRadioButton(QStringLiteral("Fine")), "fine");
+  auto* combo = add(new QComboBox, "combo");
+  combo->addItems({QStringLiteral("10"), QStringLiteral("25"), QStringLiteral("50")});
+  combo->setCurrentIndex(1);
+  add(new QLineEdit(QStringLiteral("a=b \\ c")), "edit");
+  add(new QPlainTextEdit(QStringLiteral("one\ntwo")), "memo");
+  auto* spin = add(new QSpinBox, "spin");
+  spin->setRange(-5, 255);
+  spin->setValue(130);
+  auto* dspin = add(new QDoubleSpinBox, "dspin");
+  dspin->setValue(1.5);
+  auto* slider = add(new QSlider(Qt::Horizontal), "slider");
+  slider->setRange(0, 255);
+  slider->setValue(200);
+  auto* progress = add(new QProgressBar, "progress");
+  progress->setValue(42);
+  auto* tabs = add(new QTabWidget, "tabs");
+  auto* pageOne = new QWidget;
+  pageOne->setObjectName(QStringLiteral("pageOne"));
+  (new QLabel(QStringLiteral("on the hidden page"), pageOne))->setObjectName(QStringLiteral("hiddenLabel"));
+  tabs->addTab(pageOne, QStringLiteral("First"));
+  tabs->addTab(new QWidget, QStringLiteral("&Second"));
+  tabs->widget(1)->setObjectName(QStringLiteral("pageTwo"));
+  tabs->setCurrentIndex(1);
+  auto* stack = add(new QStackedWidget, "stack");
+  stack->addWidget(new QWidget);
+  auto* stackPage = new QWidget;
+  stackPage->setObjectName(QStringLiteral("peEqualize"));
+  stackPage->setWindowTitle(QStringLiteral("Equalization"));
+  stack->addWidget(stackPage);
+  stack->setCurrentIndex(1);
+  auto* list = add(new QListWidget, "list");
+  list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setCurrentRow(3);
+  list->item(1)->setSelected(true);
+  auto* tree = add(new QTreeWidget, "tree");
+  auto* top = new QTreeWidgetItem(tree, {QStringLiteral("top")});
+  new QTreeWidgetItem(top, {QStringLiteral("first")});
+  auto* second = new QTreeWidgetItem(top, {QStringLiteral("second")});
+  auto* other = new QTreeWidgetItem(new QTreeWidgetItem(tree, {QStringLiteral("other")}), {QStringLiteral("x")});
+  tree->expandAll();
+  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  other->setSelected(true);  // first row under its parent, but shown below the current item
+  tree->setCurrentItem(second, 0, QItemSelectionModel::Select);
+  add(new QLabel(QStringLiteral("Zoom: 100%")), "label");
+  auto* group = add(new QGroupBox(QStringLiteral("&Options")), "group");
+  group->setCheckable(true);
+  group->setEnabled(false);
+  auto* inGroup = new QLineEdit(group);
+  inGroup->setObjectName(QStringLiteral("inGroup"));
+  inGroup->move(20, 20);
+  add(new QFrame, "panel");
+  add(new QLabel(QStringLiteral("first")), "dup");
+  add(new QLabel(QStringLiteral("second")), "dup");
+  add(new QPushButton(QStringLiteral("nameless")), "");
+  add(new QPushButton(QStringLiteral("inner")), "qt_inner");
+  auto* bold = new QAction(QStringLiteral("Bold"), &dialog);
+  bold->setObjectName(QStringLiteral("actBold"));
+  bold->setCheckable(true);
+  bold->setChecked(true);
+  dialog.addAction(bold);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+  Values v = snapshot();
+  ASSERT_EQ(v["windows"], "1");
+  ASSERT_EQ(v["window.0.name"], "TFormControls");
+  const QString prefix = QStringLiteral("window.0.control.");
+
+  struct Case {
+    const char* name;
+    const char* kind;
+    QString value;
+    Values more;  // further fields, by their suffix
+  };
+  const Case cases[] = {
+      {"goButton", "button", "Go", {{"enabled", "0"}}},
+      {"toggle", "button", "Bold", {{"checked", "1"}}},
+      {"keep", "check", "2", {{"text", "Keep"}}},
+      {"fast", "radio", "1", {{"text", "Fast"}}},
+      {"fine", "radio", "0", {}},
+      {"combo", "combo", "25", {{"index", "1"}, {"count", "3"}}},
+      {"edit", "edit", "a=b \\\\ c", {}},
+      {"memo", "textedit", "one\\ntwo", {}},
+      {"spin", "spin", "130", {{"range", "-5,255"}}},
+      {"dspin", "spin", "1.50", {}},
+      {"slider", "slider", "200", {{"range", "0,255"}}},
+      {"progress", "progress", "42", {{"range", "0,100"}}},
+      {"tabs", "tabs", "1", {{"title", "Second"}, {"page", "pageTwo"}}},
+      {"pageOne", "widget", "", {{"class", "QWidget"}, {"visible", "0"}}},
+      {"hiddenLabel", "label", "on the hidden page", {{"visible", "0"}}},
+      {"pageTwo", "widget", "", {{"class", "QWidget"}}},
+      {"stack", "pages", "1", {{"title", "Equalization"}, {"page", "peEqualize"}}},
+      {"peEqualize", "widget", "", {{"class", "QWidget"}}},
+      {"list", "list", "1,3", {{"current", "3"}, {"item", "d"}}},
+      {"tree", "tree", "0/1,1/0", {{"current", "0/1"}, {"item", "second"}}},
+      {"label", "label", "Zoom: 100%", {}},
+      {"group", "group", "Options", {{"checked", "1"}, {"enabled", "0"}}},
+      {"inGroup", "edit", "", {{"enabled", "0"}}},  // disabled with its group
+      {"panel", "widget", "", {{"class", "QFrame"}}},
+      {"dup", "label", "first", {}},
+      {"dup#2", "label", "second", {}},
+  };
+  std::set<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString key = prefix + QString::fromLatin1(c.name);
+    expected.insert(c.name);
+    EXPECT_EQ(str(v[key + ".kind"]), c.kind);
+    if (std::string_view(c.kind) != "widget") EXPECT_EQ(str(v[key + ".value"]), str(c.value));
+    const bool shown = !c.more.count(QStringLiteral("visible"));
+    EXPECT_EQ(str(v[key + ".visible"]), shown ? "1" : "0");
+    if (!c.more.count(QStringLiteral("enabled"))) EXPECT_EQ(str(v[key + ".enabled"]), "1");
+    for (const auto& [field, value] : c.more) EXPECT_EQ(str(v[key + "." + field]), str(value)) << str(field);
+    if (!shown) continue;
+    // On the dialog, and a click at its centre lands on the control (or a part of it).
+    const QRect rect = rectOf(v[key + ".rect"]);
+    ASSERT_FALSE(rect.isEmpty());
+    EXPECT_TRUE(rectOf(v["window.0.geometry"]).contains(rect));
+    const QWidget* hit = QApplication::widgetAt(rect.center());
+    const QStringList nameAndNumber = QString::fromLatin1(c.name).split(QLatin1Char('#'));  // "dup#2": the second
+    const QWidget* control =
+        dialog.findChildren<QWidget*>(nameAndNumber[0]).value(nameAndNumber.value(1, QStringLiteral("1")).toInt() - 1);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == control || control->isAncestorOf(hit));
+  }
+  std::set<std::string> reported;  // nothing else: no nameless widgets, no parts of Qt's own controls
+  for (const auto& [key, value] : v)
+    if (key.startsWith(prefix) && key.endsWith(QLatin1String(".kind")))
+      reported.insert(str(key.mid(prefix.size()).chopped(5)));
+  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(v["window.0.action.actBold.checked"], "1");
+  EXPECT_EQ(v["window.0.action.actBold.enabled"], "1");
+
+  // The values follow the controls.
+  combo->setCurrentIndex(2);
+  list->clearSelection();
+  tabs->setCurrentIndex(0);
+  v = snapshot();
+  EXPECT_EQ(v[prefix + "combo.value"], "50");
+  EXPECT_EQ(v[prefix + "list.value"], "");
+  EXPECT_EQ(v[prefix + "hiddenLabel.visible"], "1");
+  EXPECT_EQ(v[prefix + "tabs.page"], "pageOne");
+}
+
+// The main window's own controls, apart from its dialogs' and menus'.
+TEST_F(TestProbeTest, MainWindowControls) {
+  window->panels[0]->setText(QStringLiteral("Zoom: 141%"));
+  showWindow();
+  QDialog zoom(window.get());
+  auto* box = new QComboBox(&zoom);
+  box->setObjectName(QStringLiteral("ZoomBox1"));
+  zoom.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&zoom));
+
+  Values v = snapshot();
+  EXPECT_EQ(v["control.StatusBar1Panel0.kind"], "label");
+  EXPECT_EQ(v["control.StatusBar1Panel0.value"], "Zoom: 141%");
+  EXPECT_EQ(v["control.ImageView1.kind"], "widget");
+  EXPECT_EQ(v["control.ImageView1.class"], "pictaro::TImageView");
+  EXPECT_EQ(rectOf(v["control.ImageView1.rect"]), global(window->preview, window->preview->rect()));
+  EXPECT_EQ(v["control.DirectoryTreeView1.kind"], "tree");
+  EXPECT_EQ(v.count("control.ZoomBox1.kind"), 0u);      // the dialog's
+  EXPECT_EQ(v.count("control.TBThumbnails.kind"), 0u);  // a menu
+  EXPECT_EQ(v["window.0.control.ZoomBox1.kind"], "combo");
 }
 
 TEST_F(TestProbeTest, FileFollowsTheWindowOnlyWhenAsked) {
