@@ -29,7 +29,7 @@
 #include "browse/StatusTexts.h"
 #include "browse/Zoom.h"
 #include "browse/ZoomLevel.h"
-#include "imaging/FormatRegistry.h"
+#include "imaging/ProgramFormats.h"
 #include "imaging/ops/Geometry.h"
 #include "imaging/ops/Tone.h"
 #include "shell/DataFiles.h"

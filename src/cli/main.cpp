@@ -13,7 +13,7 @@
 
 #include "cli/CliOperations.h"
 #include "files/InfoText.h"
-#include "imaging/FormatRegistry.h"
+#include "imaging/ProgramFormats.h"
 
 namespace {
 
