@@ -46,15 +46,22 @@ std::string describe(const std::string& fileName) {
   return fileName.empty() ? std::string("image") : "\"" + fileName + "\"";
 }
 
+// The read error of a file: the message names it, the reason stays apart.
+[[noreturn]] void cannotRead(const std::string& fileName, const std::string& reason) {
+  throw IEReadError("Cannot read file " + describe(fileName) + ". " + reason, reason);
+}
+
 // Runs a reader and turns its failures into errors naming the file.
 void runReader(const TIEFileFormatInfo& format, const TIEReadRequest& request, TIEBitmap& bitmap, TIOParams& params,
                const std::string& fileName) {
   try {
     format.ReadHandler(request, bitmap, params);
   } catch (const std::bad_alloc&) {
-    throw IEReadError("Cannot read file " + describe(fileName) + ". Not enough memory");
+    cannotRead(fileName, "Not enough memory");
+  } catch (const IEReadError& e) {
+    cannotRead(fileName, e.reason());
   } catch (const IEError& e) {
-    throw IEReadError("Cannot read file " + describe(fileName) + ". " + e.what());
+    cannotRead(fileName, e.what());
   }
 }
 
@@ -76,7 +83,7 @@ void finishRead(TIEBitmap& bitmap, TIOParams& params, bool paramsOnly) {
 
 void loadInto(const TIEFileFormatInfo* format, const std::string& fileName, const std::uint8_t* data, std::size_t size,
               TIEBitmap& bitmap, TIOParams& params, bool paramsOnly, const std::function<void(int)>& progress) {
-  if (!format) throw IEReadError("Cannot read file " + describe(fileName) + ". Unknown file format");
+  if (!format) cannotRead(fileName, "Unknown file format");
   params.ResetInfo();
   params.FileName = fileName;
   params.FileType = format->FormatId;
@@ -87,8 +94,7 @@ void loadInto(const TIEFileFormatInfo* format, const std::string& fileName, cons
   request.progress = progress;
   TIEBitmap result;
   runReader(*format, request, result, params, fileName);
-  if (!paramsOnly && result.empty())
-    throw IEReadError("Cannot read file " + describe(fileName) + ". The file holds no image");
+  if (!paramsOnly && result.empty()) cannotRead(fileName, "The file holds no image");
   if (params.OriginalWidth == 0) params.OriginalWidth = params.Width;
   if (params.OriginalHeight == 0) params.OriginalHeight = params.Height;
   finishRead(result, params, paramsOnly);
@@ -240,8 +246,7 @@ TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeig
   const int boxW = swapsAxes(orientation) ? boxHeight : boxWidth;
   const int boxH = swapsAxes(orientation) ? boxWidth : boxHeight;
   const int fullW = params.Width, fullH = params.Height;
-  if (fullW <= 0 || fullH <= 0)
-    throw IEReadError("Cannot read file " + describe(fileName) + ". The file holds no image");
+  if (fullW <= 0 || fullH <= 0) cannotRead(fileName, "The file holds no image");
   // The smallest size covering the box, never above the picture's own.
   const double scale = std::min(1.0, std::max(static_cast<double>(boxW) / fullW, static_cast<double>(boxH) / fullH));
   const int wantW = std::max(1, static_cast<int>(std::ceil(fullW * scale - 1e-9)));
@@ -276,7 +281,7 @@ TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeig
     request.boxHeight = wantH;
     TIOParams full = params;
     runReader(*format, request, bitmap, full, fileName);
-    if (bitmap.empty()) throw IEReadError("Cannot read file " + describe(fileName) + ". The file holds no image");
+    if (bitmap.empty()) cannotRead(fileName, "The file holds no image");
     if (!full.ICC_Profile.empty()) icc::toSRGB(bitmap, full.ICC_Profile);
     params = std::move(full);
   }
