@@ -94,8 +94,8 @@ void TImageProc::GetReSel(int& x1, int& y1, int& x2, int& y2, const TIEMask*& ma
 bool TImageProc::BeginImageProcessing(TIEPixelFormatSet accepted, const std::string& undoCaption,
                                       TIEProcessingRegion& region) {
   if (AutoUndo) SaveUndoCaptioned(undoCaption, ieuImage);
-  // Without an entry of its own, a running frame needs the image before the conversion.
-  if (m_frame) m_frame->keepOriginal();
+  // An image too small for an entry: the running frame keeps it before the conversion.
+  if (m_frame && undoOn()) m_frame->keepOriginal();
   if (!MakeConsistentBitmap(accepted)) return false;
   TIEBitmap& image = *Bitmap();
   GetReSel(region.x1, region.y1, region.x2, region.y2, region.mask);

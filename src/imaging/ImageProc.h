@@ -7,7 +7,10 @@
 // Failure: when the kernel, the format conversion or the write-back of an operation run through
 // RegionOperation, WholeImageOperation or PreviewDialogOperation throws, the frame puts the
 // image and the undo list back as they were before the call (no Update, no finish events) and
-// lets the exception through. An operation needs no handling of its own for that.
+// lets the exception through. An operation needs no handling of its own for that. The image
+// comes back from the operation's own undo entry; with undo switched off (AutoUndo false or
+// UndoLimit 0) the caller has declined keeping the previous image, so the frame keeps no copy
+// either and only the undo list is put back.
 
 #include <functional>
 #include <string>
@@ -124,10 +127,10 @@ class TImageProc {
   bool WholeImageOperation(TIEPixelFormatSet accepted, const std::string& undoCaption, Kernel&& kernel) {
     Frame frame(*this);
     // The undo entry comes after the format check and so holds the converted image: the frame
-    // keeps the original itself when a conversion is due or no entry will be recorded.
+    // keeps the original itself when a conversion is due or the image is too small for an entry.
     const TIEBitmap* image = Bitmap();
     const bool converts = image && !accepted.empty() && !accepted.contains(image->PixelFormat());
-    if (converts || !AutoUndo || !willRecordUndo()) frame.keepOriginal();
+    if (undoOn() && (converts || !willRecordUndo())) frame.keepOriginal();
     if (!MakeConsistentBitmap(accepted)) return frame.commit(false);
     if (AutoUndo) SaveUndoCaptioned(undoCaption, ieuImage);
     kernel(*Bitmap());
@@ -194,6 +197,7 @@ class TImageProc {
     Frame& operator=(const Frame&) = delete;
 
     // Copies the image as it is now, unless an undo entry of this frame already holds it.
+    // Asked for only while undo is on: it costs as much as the entry it stands in for.
     void keepOriginal();
     // The operation got through; returns `ran` for the caller's convenience.
     bool commit(bool ran) noexcept;
@@ -212,6 +216,8 @@ class TImageProc {
   const UndoEntry* entryFromNewest(int index) const;
   // Whether SaveUndoCaptioned would record an entry for the image as it is now.
   bool willRecordUndo() const;
+  // Whether operations record undo at all.
+  bool undoOn() const { return AutoUndo && UndoLimit > 0; }
   // The halves of EndImageProcessing: the write-back through the mask, then Update and the
   // finish events.
   void writeBack(TIEProcessingRegion& region);

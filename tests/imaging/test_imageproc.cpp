@@ -277,8 +277,9 @@ TEST(PreviewDialogFrame, OneByOneOpensNothingAndOtherImagesWorkOnTheSelectionBox
   EXPECT_EQ(gray.proc.UndoCaption(0), "Effects");
 }
 
-// A kernel that throws after changing its working bitmap leaves the image, its format and the
-// undo list as they were, for every entry point of the frame and every way undo can be set up.
+// A kernel that throws after changing its working bitmap leaves the undo list as it was, for
+// every entry point of the frame and every way undo can be set up; while undo is on, the image
+// and its format too.
 TEST(FrameFailure, ThrowingKernelLeavesImageAndUndoAsTheyWere) {
   using Entry = std::function<void(TImageProc&, const std::function<void(TIEBitmap&)>&)>;
   const std::pair<const char*, Entry> entries[] = {
@@ -300,6 +301,7 @@ TEST(FrameFailure, ThrowingKernelLeavesImageAndUndoAsTheyWere) {
     bool autoUndo;
     int limit;
     int earlier;  // entries recorded before the operation
+    int height = 6;
   };
   const Setup setups[] = {
       {"full list of one", ie24RGB, false, true, 1, 1},
@@ -308,6 +310,7 @@ TEST(FrameFailure, ThrowingKernelLeavesImageAndUndoAsTheyWere) {
       {"selection, empty list", ie24RGB, true, true, 1, 0},
       {"converted", ie8g, false, true, 1, 1},
       {"converted, selection", ie8g, true, true, 2, 2},
+      {"too low for an entry", ie8g, false, true, 1, 0, 1},
       {"no undo", ie24RGB, false, false, 1, 1},
       {"no undo, selection", ie8g, true, false, 1, 0},
       {"undo disabled", ie8g, false, true, 0, 0},
@@ -324,7 +327,7 @@ TEST(FrameFailure, ThrowingKernelLeavesImageAndUndoAsTheyWere) {
   for (const auto& [entryName, run] : entries)
     for (const Setup& s : setups) {
       SCOPED_TRACE(std::string(entryName) + ", " + s.name);
-      Fixture f(test::makeTestImage(8, 6, s.format));
+      Fixture f(test::makeTestImage(8, s.height, s.format));
       f.proc.UndoLimit = s.limit;
       std::vector<TIEBitmap> states;  // what each earlier entry holds, oldest first
       for (int i = 0; i < s.earlier; ++i) {
@@ -333,7 +336,7 @@ TEST(FrameFailure, ThrowingKernelLeavesImageAndUndoAsTheyWere) {
         scramble(f.view.Bitmap);
       }
       f.proc.AutoUndo = s.autoUndo;
-      if (s.select) f.view.SelectEllipse(1, 1, 7, 5);
+      if (s.select) f.view.SelectEllipse(1, 1, 7, s.height - 1);
       const TIEBitmap before = f.view.Bitmap.copy();
       const int updates = f.view.UpdateCount;
       int finished = 0;
@@ -341,8 +344,10 @@ TEST(FrameFailure, ThrowingKernelLeavesImageAndUndoAsTheyWere) {
 
       EXPECT_THROW(run(f.proc, failing), std::runtime_error);
 
-      EXPECT_TRUE(f.view.Bitmap == before);
-      EXPECT_FALSE(f.view.Bitmap.HasAlphaChannel());
+      if (s.autoUndo && s.limit > 0) {
+        EXPECT_TRUE(f.view.Bitmap == before);
+        EXPECT_FALSE(f.view.Bitmap.HasAlphaChannel());
+      }
       EXPECT_EQ(f.view.UpdateCount, updates);
       EXPECT_EQ(finished, 0);
       ASSERT_EQ(f.proc.UndoCount(), s.earlier);
@@ -355,6 +360,8 @@ TEST(FrameFailure, ThrowingKernelLeavesImageAndUndoAsTheyWere) {
       f.view.Bitmap = before.copy();
       f.proc.AutoUndo = true;
       EXPECT_TRUE(f.proc.RegionOperation(k24Only, "after", invert));
-      if (s.limit > 0) EXPECT_EQ(f.proc.UndoCaption(0), "after");
+      if (s.limit > 0 && s.height >= 2) {
+        EXPECT_EQ(f.proc.UndoCaption(0), "after");
+      }
     }
 }
