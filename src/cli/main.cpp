@@ -16,7 +16,7 @@
 
 #include "cli/CliOperations.h"
 #include "files/InfoText.h"
-#include "imaging/FormatRegistry.h"
+#include "imaging/ProgramFormats.h"
 
 namespace {
 

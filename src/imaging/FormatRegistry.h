@@ -1,19 +1,18 @@
 #pragma once
 // The format registry: which file formats exist, their ids, extensions and abilities.
 //
-// One process-wide ordered list, filled with the built-in table on first use and changed only
-// during start-up (IEFileFormatRemove, IEAddExtIOPlugin); after that it is read-only and may be
-// read from any thread.
+// One process-wide ordered list, filled with the built-in table on first use (the codecs serve
+// what this build has) and changed only during start-up (IEFileFormatRemove, IEFileFormatAdd
+// from the plug-in loader); after that it is read-only and may be read from any thread.
+// TIOParams::GetFileTypeStr is defined with the registry: the name of a format is its entry's.
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "imaging/IEBitmap.h"
 #include "imaging/IOParams.h"
+#include "imaging/codecs/CodecContract.h"
 
 namespace pictaro {
 
@@ -30,25 +29,6 @@ enum TPreviewParamsPage : std::uint16_t {
   ppTGA = 1 << 8,
   ppJ2000 = 1 << 9,
 };
-
-// A read request handed to a format's reader.
-struct TIEReadRequest {
-  const std::uint8_t* data = nullptr;  // the whole file
-  std::size_t size = 0;
-  bool paramsOnly = false;   // fill the parameters, leave the bitmap alone
-  bool nativeFormat = true;  // keep the file's pixel format where the engine has it
-  // When non-zero, the reader may return any image at least this large that still covers the
-  // box in both directions (a fast reduced decode); OriginalWidth/Height keep the full size.
-  int boxWidth = 0;
-  int boxHeight = 0;
-  std::function<void(int)> progress;  // percent, may be empty
-};
-
-using TIEReadHandler = std::function<void(const TIEReadRequest&, TIEBitmap&, TIOParams&)>;
-// Encodes the bitmap into `out` (the whole file).
-using TIEWriteHandler = std::function<void(const TIEBitmap&, TIOParams&, std::vector<std::uint8_t>& out)>;
-// True when the bytes look like this format.
-using TIEProbeHandler = std::function<bool(const std::uint8_t* data, std::size_t size)>;
 
 struct TIEFileFormatInfo {
   int FormatId = 0;
@@ -80,20 +60,5 @@ std::vector<const TIEFileFormatInfo*> IEFileFormats();
 
 // Whether an HD Photo codec is built in; none is, so the HD Photo entry is not registered.
 bool IEWICAvailable();
-
-// What the program does while starting: drops the camera-raw entry and registers the three
-// optional format plug-ins. Idempotent.
-void IEProgramFormatsStartup();
-
-// Ids that a codec for this format exists in this build (used by the registry's built-in table).
-namespace codecs {
-struct Codec {
-  TIEReadHandler read;
-  TIEWriteHandler write;
-  TIEProbeHandler probe;
-};
-// The built-in codec for a format id; members are empty where the build has none.
-Codec builtInCodec(int formatId);
-}  // namespace codecs
 
 }  // namespace pictaro

@@ -1,11 +1,10 @@
 #include "imaging/IEBitmap.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "base/Memory.h"
 #include "imaging/IEError.h"
 
 namespace pictaro {
@@ -26,36 +25,13 @@ void TIEBitmap::checkSize(std::int64_t width, std::int64_t height, TIEPixelForma
 
 namespace detail {
 
-namespace {
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-constexpr std::size_t kMapThreshold = std::size_t(4) << 20;
-}  // namespace
-
-void PixelDeleter::operator()(std::uint8_t* p) const {
-  if (mappedBytes)
-    ::munmap(p, mappedBytes);
-  else
-    std::free(p);
-}
+// The memory itself comes from the shared block allocator; the deleter only remembers its kind.
+void PixelDeleter::operator()(std::uint8_t* p) const { base::MemoryBlockDeleter{mappedBytes}(p); }
 
 std::unique_ptr<std::uint8_t[], PixelDeleter> allocatePixels(std::size_t bytes) {
-  if (bytes >= kMapThreshold) {
-    // Map a huge page more than needed, then keep the 2 MiB-aligned part so that the kernel can
-    // back it with huge pages.
-    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start) ::munmap(raw, aligned - start);
-    const std::uintptr_t end = start + size + kHugePage;
-    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return {reinterpret_cast<std::uint8_t*>(aligned), PixelDeleter{size}};
-  }
-  auto* p = static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
-  if (!p) throw std::bad_alloc();
-  return {p, PixelDeleter{0}};
+  base::MemoryBlock block = base::AllocateZeroed(bytes);
+  const std::size_t mapped = block.get_deleter().mappedBytes;
+  return {block.release(), PixelDeleter{mapped}};
 }
 
 }  // namespace detail

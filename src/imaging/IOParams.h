@@ -106,7 +106,8 @@ struct TIOParams {
   std::map<std::string, std::string> TextParams;
 
   // Description, first extension in capitals and the format's detail, for the information
-  // dialog; empty when the format id is unknown to the registry.
+  // dialog; empty when the format id is unknown to the registry. Defined with the registry
+  // (FormatRegistry.cpp), which names the formats: these parameters stay plain data below it.
   std::string GetFileTypeStr() const;
   // Resets what describes a file, keeping the load and save options.
   void ResetInfo();

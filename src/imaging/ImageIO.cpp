@@ -1,16 +1,11 @@
 #include "imaging/ImageIO.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
+#include "base/AtomicFile.h"
 #include "imaging/FormatRegistry.h"
 #include "imaging/IEError.h"
 #include "imaging/MappedFile.h"
@@ -46,15 +41,22 @@ std::string describe(const std::string& fileName) {
   return fileName.empty() ? std::string("image") : "\"" + fileName + "\"";
 }
 
+// The read error of a file: the message names it, the reason stays apart.
+[[noreturn]] void cannotRead(const std::string& fileName, const std::string& reason) {
+  throw IEReadError("Cannot read file " + describe(fileName) + ". " + reason, reason);
+}
+
 // Runs a reader and turns its failures into errors naming the file.
 void runReader(const TIEFileFormatInfo& format, const TIEReadRequest& request, TIEBitmap& bitmap, TIOParams& params,
                const std::string& fileName) {
   try {
     format.ReadHandler(request, bitmap, params);
   } catch (const std::bad_alloc&) {
-    throw IEReadError("Cannot read file " + describe(fileName) + ". Not enough memory");
+    cannotRead(fileName, "Not enough memory");
+  } catch (const IEReadError& e) {
+    cannotRead(fileName, e.reason());
   } catch (const IEError& e) {
-    throw IEReadError("Cannot read file " + describe(fileName) + ". " + e.what());
+    cannotRead(fileName, e.what());
   }
 }
 
@@ -76,7 +78,7 @@ void finishRead(TIEBitmap& bitmap, TIOParams& params, bool paramsOnly) {
 
 void loadInto(const TIEFileFormatInfo* format, const std::string& fileName, const std::uint8_t* data, std::size_t size,
               TIEBitmap& bitmap, TIOParams& params, bool paramsOnly, const std::function<void(int)>& progress) {
-  if (!format) throw IEReadError("Cannot read file " + describe(fileName) + ". Unknown file format");
+  if (!format) cannotRead(fileName, "Unknown file format");
   params.ResetInfo();
   params.FileName = fileName;
   params.FileType = format->FormatId;
@@ -87,8 +89,7 @@ void loadInto(const TIEFileFormatInfo* format, const std::string& fileName, cons
   request.progress = progress;
   TIEBitmap result;
   runReader(*format, request, result, params, fileName);
-  if (!paramsOnly && result.empty())
-    throw IEReadError("Cannot read file " + describe(fileName) + ". The file holds no image");
+  if (!paramsOnly && result.empty()) cannotRead(fileName, "The file holds no image");
   if (params.OriginalWidth == 0) params.OriginalWidth = params.Width;
   if (params.OriginalHeight == 0) params.OriginalHeight = params.Height;
   finishRead(result, params, paramsOnly);
@@ -174,55 +175,14 @@ void TImageIO::SaveToFile(const std::string& fileName, const TIEBitmap& bitmap) 
 }
 
 void IEWriteFileAtomic(const std::string& fileName, const std::uint8_t* data, std::size_t size) {
-  namespace fs = std::filesystem;
-  const fs::path target(fileName);
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  // Refuse to replace a folder or follow the name into something that is not a file.
-  std::error_code ec;
-  if (fs::is_directory(target, ec)) cannotCreate(fileName, std::strerror(EISDIR));
-  std::random_device rd;
-  std::string tmpName;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    tmpName = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000))).string();
-    fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) cannotCreate(fileName, std::strerror(errno));
-  }
-  if (fd < 0) cannotCreate(fileName, std::strerror(EEXIST));
-  auto failAndClean = [&](int err) {
-    ::close(fd);
-    ::unlink(tmpName.c_str());
-    cannotCreate(fileName, std::strerror(err));
-  };
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failAndClean(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // An existing file keeps its permissions.
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  if (::fsync(fd) != 0 && errno != EINVAL) failAndClean(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpName.c_str());
-    cannotCreate(fileName, std::strerror(err));
-  }
-  if (::rename(tmpName.c_str(), fileName.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmpName.c_str());
-    cannotCreate(fileName, std::strerror(err));
-  }
+  const base::AtomicWriteResult result = base::WriteFileAtomic(fileName, data, size);
+  if (!result.ok()) cannotCreate(fileName, std::strerror(result.error));
 }
 
 TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeight, TIOParams* paramsOut) {
   const MappedFile file(fileName);
   const TIEFileFormatInfo* format = chooseReadFormat(fileName, file.data(), file.size());
-  if (!format) throw IEReadError("Cannot read file " + describe(fileName) + ". Unknown file format");
+  if (!format) cannotRead(fileName, "Unknown file format");
   TIOParams params;
   params.FileName = fileName;
   params.FileType = format->FormatId;
@@ -240,8 +200,7 @@ TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeig
   const int boxW = swapsAxes(orientation) ? boxHeight : boxWidth;
   const int boxH = swapsAxes(orientation) ? boxWidth : boxHeight;
   const int fullW = params.Width, fullH = params.Height;
-  if (fullW <= 0 || fullH <= 0)
-    throw IEReadError("Cannot read file " + describe(fileName) + ". The file holds no image");
+  if (fullW <= 0 || fullH <= 0) cannotRead(fileName, "The file holds no image");
   // The smallest size covering the box, never above the picture's own.
   const double scale = std::min(1.0, std::max(static_cast<double>(boxW) / fullW, static_cast<double>(boxH) / fullH));
   const int wantW = std::max(1, static_cast<int>(std::ceil(fullW * scale - 1e-9)));
@@ -276,7 +235,7 @@ TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeig
     request.boxHeight = wantH;
     TIOParams full = params;
     runReader(*format, request, bitmap, full, fileName);
-    if (bitmap.empty()) throw IEReadError("Cannot read file " + describe(fileName) + ". The file holds no image");
+    if (bitmap.empty()) cannotRead(fileName, "The file holds no image");
     if (!full.ICC_Profile.empty()) icc::toSRGB(bitmap, full.ICC_Profile);
     params = std::move(full);
   }

@@ -46,7 +46,8 @@ int IEFindFormatByContent(const std::uint8_t* data, std::size_t size);
 // OriginalWidth/OriginalHeight). Thread-safe: may run on worker threads.
 TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeight, TIOParams* params = nullptr);
 
-// Writes bytes to a file atomically (temporary file in the same folder, then rename).
+// Writes bytes to a file atomically by the program's one policy (base/AtomicFile.h: a link is
+// followed and stays a link, an existing file keeps its mode, a failure leaves it untouched).
 // Raises IEWriteError "Cannot create file "<path>". <reason>" on failure.
 void IEWriteFileAtomic(const std::string& fileName, const std::uint8_t* data, std::size_t size);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "imaging/PixelConvert.h"
 
@@ -93,6 +94,8 @@ void TImageProc::GetReSel(int& x1, int& y1, int& x2, int& y2, const TIEMask*& ma
 bool TImageProc::BeginImageProcessing(TIEPixelFormatSet accepted, const std::string& undoCaption,
                                       TIEProcessingRegion& region) {
   if (AutoUndo) SaveUndoCaptioned(undoCaption, ieuImage);
+  // An image too small for an entry: the running frame keeps it before the conversion.
+  if (m_frame && undoOn()) m_frame->keepOriginal();
   if (!MakeConsistentBitmap(accepted)) return false;
   TIEBitmap& image = *Bitmap();
   GetReSel(region.x1, region.y1, region.x2, region.y2, region.mask);
@@ -111,6 +114,11 @@ bool TImageProc::BeginImageProcessing(TIEPixelFormatSet accepted, const std::str
 }
 
 void TImageProc::EndImageProcessing(TIEProcessingRegion& region) {
+  writeBack(region);
+  finish();
+}
+
+void TImageProc::writeBack(TIEProcessingRegion& region) {
   TIEBitmap* image = Bitmap();
   if (image && region.mask && region.bitmap == &region.copy) {
     writeBackThroughMask(region.copy, *image, region.x1, region.y1, *region.mask);
@@ -119,8 +127,61 @@ void TImageProc::EndImageProcessing(TIEProcessingRegion& region) {
     region.copy.clear();
   }
   region.bitmap = nullptr;
+}
+
+void TImageProc::finish() {
   Update();
   DoFinishWork();
+}
+
+TImageProc::Frame::Frame(TImageProc& proc) : m_proc(proc), m_outer(proc.m_frame), m_firstSerial(proc.m_nextSerial) {
+  proc.m_frame = this;
+}
+
+void TImageProc::Frame::keepOriginal() {
+  if (m_hasOriginal) return;
+  const bool ownEntry = !m_proc.m_undo.empty() && m_proc.m_undo.back().serial >= m_firstSerial;
+  if (ownEntry) return;
+  const TIEBitmap* image = m_proc.Bitmap();
+  if (!image) return;
+  m_original = image->copy();
+  m_hasOriginal = true;
+}
+
+bool TImageProc::Frame::commit(bool ran) noexcept {
+  m_committed = true;
+  return ran;
+}
+
+TImageProc::Frame::~Frame() {
+  m_proc.m_frame = m_outer;
+  auto& undo = m_proc.m_undo;
+  if (m_committed) {
+    // An enclosing frame may still fail and then needs what this one pushed out.
+    if (m_outer)
+      for (UndoEntry& e : m_evicted) m_outer->m_evicted.push_back(std::move(e));
+    return;
+  }
+  const auto own = [this](const UndoEntry& e) { return e.serial >= m_firstSerial; };
+  // The image as it was: the frame's copy, else its first entry, which was recorded before
+  // anything changed.
+  UndoEntry* first = nullptr;
+  for (auto* list : {&undo, &m_evicted})
+    for (UndoEntry& e : *list)
+      if (own(e) && (!first || e.serial < first->serial)) first = &e;
+  if (TIEBitmap* image = m_proc.Bitmap()) {
+    if (m_hasOriginal)
+      *image = std::move(m_original);
+    else if (first)
+      *image = std::move(first->image);
+  }
+  // The list was this long before and has not shrunk its storage since, so putting the
+  // pushed-out entries back allocates nothing.
+  while (!undo.empty() && own(undo.back())) undo.pop_back();
+  std::erase_if(m_evicted, own);
+  std::sort(m_evicted.begin(), m_evicted.end(),
+            [](const UndoEntry& a, const UndoEntry& b) { return a.serial < b.serial; });
+  undo.insert(undo.begin(), std::make_move_iterator(m_evicted.begin()), std::make_move_iterator(m_evicted.end()));
 }
 
 void TImageProc::Update() {
@@ -145,8 +206,17 @@ void TImageProc::SaveUndo(TIEUndoSource source) {
   entry.image = image.copy();
   entry.layer = AttachedView ? AttachedView->LayersCurrent() : -1;
   entry.source = source;
-  while (static_cast<int>(m_undo.size()) >= UndoLimit) m_undo.erase(m_undo.begin());
+  entry.serial = m_nextSerial++;
+  while (static_cast<int>(m_undo.size()) >= UndoLimit) {
+    if (m_frame) m_frame->m_evicted.push_back(std::move(m_undo.front()));
+    m_undo.erase(m_undo.begin());
+  }
   m_undo.push_back(std::move(entry));
+}
+
+bool TImageProc::willRecordUndo() const {
+  const TIEBitmap* image = Bitmap();
+  return image && image->Width() >= 2 && image->Height() >= 2 && UndoLimit > 0;
 }
 
 void TImageProc::SaveUndoCaptioned(const std::string& caption, TIEUndoSource source) {

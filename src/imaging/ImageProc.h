@@ -3,6 +3,14 @@
 // every operation shares: pixel-format check with automatic conversion, undo recording, work on
 // the selection's bounding box written back through the selection mask, progress and the view's
 // refresh. Operations supply only their kernel. Single-threaded: the caller's thread.
+//
+// Failure: when the kernel, the format conversion or the write-back of an operation run through
+// RegionOperation, WholeImageOperation or PreviewDialogOperation throws, the frame puts the
+// image and the undo list back as they were before the call (no Update, no finish events) and
+// lets the exception through. An operation needs no handling of its own for that. The image
+// comes back from the operation's own undo entry; with undo switched off (AutoUndo false or
+// UndoLimit 0) the caller has declined keeping the previous image, so the frame keeps no copy
+// either and only the undo list is put back.
 
 #include <functional>
 #include <string>
@@ -102,10 +110,13 @@ class TImageProc {
   // A region operation: kernel(TIEBitmap& work) processes all of `work`. Returns whether it ran.
   template <class Kernel>
   bool RegionOperation(TIEPixelFormatSet accepted, const std::string& undoCaption, Kernel&& kernel) {
+    Frame frame(*this);
     TIEProcessingRegion region;
-    if (!BeginImageProcessing(accepted, undoCaption, region)) return false;
+    if (!BeginImageProcessing(accepted, undoCaption, region)) return frame.commit(false);
     kernel(*region.bitmap);
-    EndImageProcessing(region);
+    writeBack(region);
+    frame.commit(true);
+    finish();
     return true;
   }
 
@@ -114,11 +125,17 @@ class TImageProc {
   // DoFinishWork. The selection plays no part.
   template <class Kernel>
   bool WholeImageOperation(TIEPixelFormatSet accepted, const std::string& undoCaption, Kernel&& kernel) {
-    if (!MakeConsistentBitmap(accepted)) return false;
+    Frame frame(*this);
+    // The undo entry comes after the format check and so holds the converted image: the frame
+    // keeps the original itself when a conversion is due or the image is too small for an entry.
+    const TIEBitmap* image = Bitmap();
+    const bool converts = image && !accepted.empty() && !accepted.contains(image->PixelFormat());
+    if (undoOn() && (converts || !willRecordUndo())) frame.keepOriginal();
+    if (!MakeConsistentBitmap(accepted)) return frame.commit(false);
     if (AutoUndo) SaveUndoCaptioned(undoCaption, ieuImage);
     kernel(*Bitmap());
-    Update();
-    DoFinishWork();
+    frame.commit(true);
+    finish();
     return true;
   }
 
@@ -130,10 +147,13 @@ class TImageProc {
   bool PreviewDialogOperation(const std::string& undoCaption, Kernel&& kernel) {
     const TIEBitmap* image = Bitmap();
     if (!image || image->empty() || (image->Width() < 2 && image->Height() < 2)) return false;
+    Frame frame(*this);
     TIEProcessingRegion region;
-    if (!BeginImageProcessing({}, undoCaption, region)) return false;
+    if (!BeginImageProcessing({}, undoCaption, region)) return frame.commit(false);
     kernel(*region.bitmap);
-    EndImageProcessing(region);
+    writeBack(region);
+    frame.commit(true);
+    finish();
     return true;
   }
 
@@ -162,10 +182,50 @@ class TImageProc {
     int layer = -1;
     TIEUndoSource source = ieuImage;
     std::string caption;
+    unsigned long serial = 0;  // order of recording, to tell which frame recorded it
   };
+
+  // One operation's frame: holds what it takes to put the image and the undo list back when
+  // the operation throws. The undo entry the operation records already holds the image as it
+  // was, so the frame copies the image itself only when asked to (keepOriginal) and no such
+  // entry exists yet. Entries that recording pushed out of a full list wait here until commit.
+  class Frame {
+   public:
+    explicit Frame(TImageProc& proc);
+    ~Frame();  // rolls back unless committed
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    // Copies the image as it is now, unless an undo entry of this frame already holds it.
+    // Asked for only while undo is on: it costs as much as the entry it stands in for.
+    void keepOriginal();
+    // The operation got through; returns `ran` for the caller's convenience.
+    bool commit(bool ran) noexcept;
+
+   private:
+    friend class TImageProc;
+    TImageProc& m_proc;
+    Frame* m_outer;
+    unsigned long m_firstSerial;  // entries from this serial on are the frame's own
+    bool m_committed = false;
+    bool m_hasOriginal = false;
+    TIEBitmap m_original;
+    std::vector<UndoEntry> m_evicted;  // pushed out of the list while the frame ran
+  };
+
   const UndoEntry* entryFromNewest(int index) const;
+  // Whether SaveUndoCaptioned would record an entry for the image as it is now.
+  bool willRecordUndo() const;
+  // Whether operations record undo at all.
+  bool undoOn() const { return AutoUndo && UndoLimit > 0; }
+  // The halves of EndImageProcessing: the write-back through the mask, then Update and the
+  // finish events.
+  void writeBack(TIEProcessingRegion& region);
+  void finish();
 
   std::vector<UndoEntry> m_undo;  // oldest first
+  unsigned long m_nextSerial = 0;
+  Frame* m_frame = nullptr;  // the innermost running frame
 };
 
 }  // namespace pictaro

@@ -14,7 +14,7 @@ namespace pictaro {
 
 namespace {
 [[noreturn]] void fail(const std::string& fileName, int err) {
-  throw IEReadError("Cannot read file \"" + fileName + "\". " + std::strerror(err));
+  throw IEReadError("Cannot read file \"" + fileName + "\". " + std::strerror(err), std::strerror(err));
 }
 }  // namespace
 

@@ -1,9 +1,5 @@
 #include "platform/KeyStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -13,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "base/AtomicFile.h"
 
 namespace pictaro {
 
@@ -275,18 +273,6 @@ std::vector<std::uint8_t> utf16WithTerminator(std::string_view text) {
 
 std::string errnoText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 std::string describe(const RegValue& v) {
   switch (v.type) {
     case RegType::String: return "a string";
@@ -459,48 +445,17 @@ std::string RegFile::serialize() const {
 }
 
 KeyStoreWriteResult RegFile::save(const fs::path& file) const {
-  fs::path target = file;
-  std::error_code ec;
-  if (fs::is_symlink(file, ec)) {
-    // Replacing the link with a file would cut it from whatever keeps the real file.
-    const fs::path resolved = fs::weakly_canonical(file, ec);
-    if (!ec) target = resolved;
-  }
-  fs::path folder = target.parent_path();
+  fs::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
+  std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return {false, "cannot create the folder " + folder.string() + ": " + ec.message()};
-
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return {false, errnoText("cannot create a file in " + folder.string(), errno)};
-  auto fail = [&](const std::string& what, int error) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(pattern.c_str());
-    return KeyStoreWriteResult{false, errnoText(what, error)};
-  };
-
-  struct stat old {};
-  const mode_t mode = (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777) : 0644;
-  ::fchmod(fd, mode);
-  if (!writeAll(fd, serialize())) return fail("cannot write " + pattern, errno);
-  if (::fsync(fd) != 0) return fail("cannot write " + pattern, errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(pattern.c_str());
-    return {false, errnoText("cannot write " + pattern, error)};
-  }
-  if (::rename(pattern.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(pattern.c_str());
-    return {false, errnoText("cannot replace " + target.string(), error)};
-  }
-  // Make the rename itself survive a power cut; failing here changes nothing already done.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return {};
+  const std::string bytes = serialize();
+  // A link to the settings file (kept with other dotfiles, say) stays a link: the file it
+  // points to is replaced.
+  const base::AtomicWriteResult written = base::WriteFileAtomic(file.string(), bytes.data(), bytes.size(), 0644);
+  if (written.ok()) return {};
+  return {false, errnoText("cannot " + written.step + " " + written.path, written.error)};
 }
 
 const RegFile::Key* RegFile::findKey(std::string_view path) const {

@@ -1,7 +1,9 @@
 #include "widgets/QImageBridge.h"
 
 #include <algorithm>
+#include <new>
 
+#include "base/Memory.h"
 #include "imaging/PixelConvert.h"
 
 namespace pictaro {
@@ -108,6 +110,34 @@ TIEBitmap QImageToIEBitmap(const QImage& image) {
     }
   }
   return bitmap;
+}
+
+QImage IENewPaintImage(int width, int height, bool alpha) {
+  const QImage::Format format = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  if (width < 1 || height < 1) return {};
+  const qsizetype bytesPerLine = qsizetype(width) * 4;
+  const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height);
+  if (bytes < base::kHugePageBytes) return QImage(width, height, format);
+  base::MemoryBlock block;
+  try {
+    block = base::AllocateHugePageBlock(bytes);
+  } catch (const std::bad_alloc&) {
+    return QImage(width, height, format);  // the huge-page mapping is an optimisation only
+  }
+  auto* owner = new base::MemoryBlock(std::move(block));
+  return QImage(
+      owner->get(), width, height, bytesPerLine, format,
+      [](void* info) { delete static_cast<base::MemoryBlock*>(info); }, owner);
+}
+
+void IEWritePaintRow(QImage& image, int y, const std::uint8_t* bgr, const std::uint8_t* alpha) {
+  auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+  const int w = image.width();
+  if (alpha && image.hasAlphaChannel()) {
+    for (int x = 0; x < w; ++x, bgr += 3) out[x] = qPremultiply(qRgba(bgr[2], bgr[1], bgr[0], alpha[x]));
+  } else {
+    for (int x = 0; x < w; ++x, bgr += 3) out[x] = qRgb(bgr[2], bgr[1], bgr[0]);
+  }
 }
 
 }  // namespace pictaro

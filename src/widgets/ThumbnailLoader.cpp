@@ -1,5 +1,7 @@
 #include "widgets/ThumbnailLoader.h"
 
+#include <png.h>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/AtomicFile.h"
 #include "imaging/IEBitmap.h"
 #include "imaging/IEError.h"
 #include "imaging/IOParams.h"
@@ -30,8 +33,9 @@ namespace {
 // stored needs to know how they were turned. Entries of other programs lack it.
 const char* const kOrientationKey = "X-Pictaro::Orientation";
 
-// QImage's PNG quality: 0 smallest, 100 uncompressed; 80 is zlib's fastest compressing level.
-constexpr int kPngQuality = 80;
+// zlib's fastest compressing level: the default takes twice as long for an entry only a
+// seventh smaller, and every write holds up the next decode.
+constexpr int kPngLevel = 1;
 
 // Shrinks to fit the box keeping the shape; a picture that fits already stays as it is.
 QImage fitInto(const QImage& image, QSize box) {
@@ -54,39 +58,52 @@ QImage asStored(const QImage& upright, int o) {
   }
 }
 
-std::uint32_t crc32(const QByteArray& bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (const char ch : bytes) c = table[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+// libpng's part of encodePng. libpng reports errors by a long jump back into this function,
+// so nothing here may need destroying.
+bool writePngRows(const QImage& rows, png_text* text, int textCount, QByteArray& out) {
+  png_structp png = png_create_write_struct(
+      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+      [](png_structp, png_const_charp) {});
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<QByteArray*>(png_get_io_ptr(p))
+            ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+      },
+      nullptr);
+  png_set_compression_level(png, kPngLevel);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width()), static_cast<png_uint_32>(rows.height()), 8,
+               rows.hasAlphaChannel() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_text(png, info, text, textCount);
+  png_write_info(png, info);
+  for (int y = 0; y < rows.height(); ++y) png_write_row(png, rows.constScanLine(y));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
-void appendBigEndian(QByteArray& out, std::uint32_t v) {
-  out.append(static_cast<char>(v >> 24));
-  out.append(static_cast<char>(v >> 16));
-  out.append(static_cast<char>(v >> 8));
-  out.append(static_cast<char>(v));
-}
-
-// One uncompressed tEXt chunk. Qt's own writer compresses long values into zTXt, which the
-// cache's readers need not understand, so the chunks are written here.
-QByteArray textChunk(const QByteArray& key, const QByteArray& value) {
-  QByteArray body = "tEXt" + key;
-  body.append('\0');
-  body.append(value);
-  QByteArray chunk;
-  appendBigEndian(chunk, static_cast<std::uint32_t>(body.size() - 4));
-  chunk.append(body);
-  appendBigEndian(chunk, crc32(body));
-  return chunk;
+// The thumbnail as a PNG file whose text keys come right after the header. libpng writes them
+// as plain tEXt chunks: Qt's own writer compresses longer values (a long URI) into zTXt,
+// which the cache's other readers need not understand.
+bool encodePng(const QImage& thumbnail, const std::vector<std::pair<QByteArray, QByteArray>>& keys, QByteArray& out) {
+  const QImage rows =
+      thumbnail.convertToFormat(thumbnail.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  if (rows.isNull()) return false;
+  std::vector<png_text> text(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    text[i].compression = PNG_TEXT_COMPRESSION_NONE;
+    text[i].key = const_cast<char*>(keys[i].first.constData());
+    text[i].text = const_cast<char*>(keys[i].second.constData());
+    text[i].text_length = static_cast<std::size_t>(keys[i].second.size());
+  }
+  return writePngRows(rows, text.data(), static_cast<int>(text.size()), out);
 }
 
 bool makePrivateFolder(const QString& path) {
@@ -202,42 +219,23 @@ bool TThumbnailCache::write(const QString& absolutePath, int flavourEdge, const 
   const std::optional<qint64> mtime = modificationSeconds(clean);
   if (!source.isFile() || !mtime) return false;
 
+  // Only our keys: text the thumbnail carried in from elsewhere is not written.
   QByteArray png;
-  {
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    // A fresh copy carries no text keys of its own, so ours are the only ones.
-    const QImage plain =
-        thumbnail.convertToFormat(thumbnail.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    // Light compression: the default level takes twice as long for an entry only a seventh
-    // smaller, and every write holds up the next decode.
-    if (!plain.save(&buffer, "PNG", kPngQuality)) return false;
-  }
-  // Signature (8) and IHDR (25): the text goes right after, before any image data.
-  constexpr int kAfterHeader = 33;
-  if (png.size() < kAfterHeader || png.mid(12, 4) != "IHDR") return false;
-  QByteArray chunks;
-  chunks += textChunk("Thumb::URI", fileUri(clean).toLatin1());
-  chunks += textChunk("Thumb::MTime", QByteArray::number(*mtime));
-  chunks += textChunk("Thumb::Size", QByteArray::number(source.size()));
-  chunks += textChunk("Software", "Pictaro");
-  chunks += textChunk(kOrientationKey, QByteArray::number(orientation));
-  png.insert(kAfterHeader, chunks);
+  if (!encodePng(thumbnail,
+                 {{"Thumb::URI", fileUri(clean).toLatin1()},
+                  {"Thumb::MTime", QByteArray::number(*mtime)},
+                  {"Thumb::Size", QByteArray::number(source.size())},
+                  {"Software", "Pictaro"},
+                  {kOrientationKey, QByteArray::number(orientation)}},
+                 png))
+    return false;
 
   const QString folder = m_root + '/' + flavourName(flavourEdge);
   if (!makePrivateFolder(m_root) || !makePrivateFolder(folder)) return false;
-  QTemporaryFile temp(folder + "/.pictaro-XXXXXX.png");  // created with mode 0600
-  if (!temp.open()) return false;
-  if (temp.write(png) != png.size() || !temp.flush()) return false;
-  temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QString tempName = temp.fileName();
-  temp.close();
-  std::error_code ec;
-  std::filesystem::rename(QFile::encodeName(tempName).toStdString(),
-                          QFile::encodeName(entryPath(clean, flavourEdge)).toStdString(), ec);
-  if (ec) return false;  // the temporary file goes with `temp`
-  temp.setAutoRemove(false);
-  return true;
+  // Entries are private to the user, as the shared convention asks.
+  return base::WriteFileAtomic(QFile::encodeName(entryPath(clean, flavourEdge)).toStdString(), png.constData(),
+                               static_cast<std::size_t>(png.size()), 0600)
+      .ok();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,10 +8,6 @@
 #include "imaging/PixelConvert.h"
 #include "widgets/QImageBridge.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace pictaro {
 
 namespace {
@@ -260,37 +256,6 @@ void blockSize(const TIEBitmap& source, int width, int height, int& kx, int& ky)
   while (std::int64_t(kx) * ky * 4 > kMaxBlockPixels) (kx >= ky ? kx : ky) /= 2;
 }
 
-// From this size on, the painted image is mapped with a request for huge pages: fresh memory
-// costs a page fault every 4 KB on first touch, which for a 90 % view of a photo (tens of
-// megabytes) took longer than all the filtering.
-constexpr std::size_t kHugePageImageBytes = std::size_t(4) << 20;
-
-QImage newViewImage(int width, int height, QImage::Format format) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const qsizetype bytesPerLine = qsizetype(width) * 4;
-  const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height);
-  if (bytes >= kHugePageImageBytes) {
-    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data != MAP_FAILED) {
-      madvise(data, bytes, MADV_HUGEPAGE);  // only advice: without huge pages it is plain memory
-      struct Mapping {
-        void* data;
-        std::size_t bytes;
-      };
-      return QImage(
-          static_cast<uchar*>(data), width, height, bytesPerLine, format,
-          [](void* info) {
-            const auto* m = static_cast<Mapping*>(info);
-            munmap(m->data, m->bytes);
-            delete m;
-          },
-          new Mapping{data, bytes});
-    }
-  }
-#endif
-  return QImage(width, height, format);
-}
-
 }  // namespace
 
 TIEBitmap IEReduceForView(const TIEBitmap& source, int width, int height) {
@@ -327,14 +292,11 @@ QImage IEReducedViewImage(const TIEBitmap& source, int width, int height) {
   // A photo, the common case: filtered straight into the image the view paints.
   if (source.PixelFormat() == ie24RGB && !source.HasAlphaChannel()) {
     TIEBitmap::checkSize(width, height, ie24RGB);
-    QImage image = newViewImage(width, height, QImage::Format_RGB32);
+    QImage image = IENewPaintImage(width, height, false);
     if (image.isNull()) return {};
     int kx = 1, ky = 1;
     blockSize(source, width, height, kx, ky);
-    reduceBytes<3>(source, width, height, kx, ky, [&](int y, const std::uint8_t* p) {
-      auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < width; ++x, p += 3) out[x] = qRgb(p[2], p[1], p[0]);
-    });
+    reduceBytes<3>(source, width, height, kx, ky, [&](int y, const std::uint8_t* p) { IEWritePaintRow(image, y, p); });
     return image;
   }
   const TIEBitmap reduced = IEReduceForView(source, width, height);
@@ -342,14 +304,9 @@ QImage IEReducedViewImage(const TIEBitmap& source, int width, int height) {
   if (reduced.PixelFormat() != ie24RGB || !alpha)
     return IEBitmapToQImage(reduced).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
                                                            : QImage::Format_RGB32);
-  QImage image = newViewImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  QImage image = IENewPaintImage(width, height, true);
   if (image.isNull()) return {};
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* p = reduced.Scanline(y);
-    const std::uint8_t* a = alpha->Scanline(y);
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x, p += 3) out[x] = qPremultiply(qRgba(p[2], p[1], p[0], a[x]));
-  }
+  for (int y = 0; y < height; ++y) IEWritePaintRow(image, y, reduced.Scanline(y), alpha->Scanline(y));
   return image;
 }
 

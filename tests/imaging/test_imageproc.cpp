@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "imaging/ImageProc.h"
 #include "imaging/TestSupport.h"
 
@@ -270,4 +275,93 @@ TEST(PreviewDialogFrame, OneByOneOpensNothingAndOtherImagesWorkOnTheSelectionBox
   }));
   EXPECT_EQ(w, 2);
   EXPECT_EQ(gray.proc.UndoCaption(0), "Effects");
+}
+
+// A kernel that throws after changing its working bitmap leaves the undo list as it was, for
+// every entry point of the frame and every way undo can be set up; while undo is on, the image
+// and its format too.
+TEST(FrameFailure, ThrowingKernelLeavesImageAndUndoAsTheyWere) {
+  using Entry = std::function<void(TImageProc&, const std::function<void(TIEBitmap&)>&)>;
+  const std::pair<const char*, Entry> entries[] = {
+      {"region", [](TImageProc& p, const auto& k) { p.RegionOperation(k24Only, "R", k); }},
+      {"whole", [](TImageProc& p, const auto& k) { p.WholeImageOperation(k24Only, "W", k); }},
+      {"whole, new size",
+       [](TImageProc& p, const auto& k) {
+         p.WholeImageOperation(k24Only, "W", [&](TIEBitmap& b) {
+           b = TIEBitmap(3, 2, ie24RGB);
+           k(b);
+         });
+       }},
+      {"preview dialog", [](TImageProc& p, const auto& k) { p.PreviewDialogOperation("P", k); }},
+  };
+  struct Setup {
+    const char* name;
+    TIEPixelFormat format;
+    bool select;
+    bool autoUndo;
+    int limit;
+    int earlier;  // entries recorded before the operation
+    int height = 6;
+  };
+  const Setup setups[] = {
+      {"full list of one", ie24RGB, false, true, 1, 1},
+      {"list with room", ie24RGB, false, true, 3, 1},
+      {"full list of three", ie24RGB, true, true, 3, 3},
+      {"selection, empty list", ie24RGB, true, true, 1, 0},
+      {"converted", ie8g, false, true, 1, 1},
+      {"converted, selection", ie8g, true, true, 2, 2},
+      {"too low for an entry", ie8g, false, true, 1, 0, 1},
+      {"no undo", ie24RGB, false, false, 1, 1},
+      {"no undo, selection", ie8g, true, false, 1, 0},
+      {"undo disabled", ie8g, false, true, 0, 0},
+  };
+  // Every byte changed, whatever the format of the working bitmap.
+  const auto scramble = [](TIEBitmap& b) {
+    for (std::size_t i = 0; i < b.byteCount(); ++i) b.bits()[i] = static_cast<std::uint8_t>(~b.bits()[i]);
+  };
+  const auto failing = [&](TIEBitmap& b) {
+    scramble(b);
+    b.AlphaChannel();
+    throw std::runtime_error("kernel failed");
+  };
+  for (const auto& [entryName, run] : entries)
+    for (const Setup& s : setups) {
+      SCOPED_TRACE(std::string(entryName) + ", " + s.name);
+      Fixture f(test::makeTestImage(8, s.height, s.format));
+      f.proc.UndoLimit = s.limit;
+      std::vector<TIEBitmap> states;  // what each earlier entry holds, oldest first
+      for (int i = 0; i < s.earlier; ++i) {
+        f.proc.SaveUndoCaptioned("earlier " + std::to_string(i));
+        states.push_back(f.view.Bitmap.copy());
+        scramble(f.view.Bitmap);
+      }
+      f.proc.AutoUndo = s.autoUndo;
+      if (s.select) f.view.SelectEllipse(1, 1, 7, s.height - 1);
+      const TIEBitmap before = f.view.Bitmap.copy();
+      const int updates = f.view.UpdateCount;
+      int finished = 0;
+      f.proc.OnFinishWork = [&](TImageProc&) { ++finished; };
+
+      EXPECT_THROW(run(f.proc, failing), std::runtime_error);
+
+      if (s.autoUndo && s.limit > 0) {
+        EXPECT_TRUE(f.view.Bitmap == before);
+        EXPECT_FALSE(f.view.Bitmap.HasAlphaChannel());
+      }
+      EXPECT_EQ(f.view.UpdateCount, updates);
+      EXPECT_EQ(finished, 0);
+      ASSERT_EQ(f.proc.UndoCount(), s.earlier);
+      for (int i = 0; i < s.earlier; ++i) {
+        EXPECT_EQ(f.proc.UndoCaption(s.earlier - 1 - i), "earlier " + std::to_string(i));
+        f.proc.UndoAt(s.earlier - 1 - i);
+        EXPECT_TRUE(f.view.Bitmap == states[i]) << "entry " << i;
+      }
+      // The frame still works after a failure, and records as before.
+      f.view.Bitmap = before.copy();
+      f.proc.AutoUndo = true;
+      EXPECT_TRUE(f.proc.RegionOperation(k24Only, "after", invert));
+      if (s.limit > 0 && s.height >= 2) {
+        EXPECT_EQ(f.proc.UndoCaption(0), "after");
+      }
+    }
 }

@@ -339,6 +339,9 @@ TEST_F(PluginTest, ReadErrorsLeaveTheFormatUsable) {
       ADD_FAILURE() << "no read error";
     } catch (const IEReadError& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      // The message names the file once and carries the reason apart, however deep the nesting.
+      EXPECT_EQ(e.what(), "Cannot read file \"" + dir.file(c.name) + "\". " + e.reason());
+      EXPECT_EQ(e.reason().find("Cannot read file"), std::string::npos) << e.reason();
     }
     // The lock was released and the plug-in finalised: the next read works.
     EXPECT_TRUE(load("good.tpg", whole, io) == grayImage(7, 5));

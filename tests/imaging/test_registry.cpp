@@ -4,6 +4,7 @@
 
 #include "imaging/FormatRegistry.h"
 #include "imaging/IOParams.h"
+#include "imaging/ProgramFormats.h"
 
 using namespace pictaro;
 

@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/FormatRegistry.h"
+#include "imaging/IEBitmap.h"
 #include "imaging/IEError.h"
+#include "imaging/IOParams.h"
+#include "imaging/codecs/CodecContract.h"
 
 namespace pictaro::codecs {
 
@@ -32,6 +34,15 @@ PICTARO_DECLARE_CODEC(Bmp)
 PICTARO_DECLARE_CODEC(Pnm)
 
 #undef PICTARO_DECLARE_CODEC
+
+// The handlers of the built-in codec for a format id; members are empty where this build has
+// none. The format registry builds its built-in entries from it.
+struct Codec {
+  TIEReadHandler read;
+  TIEWriteHandler write;
+  TIEProbeHandler probe;
+};
+Codec builtInCodec(int formatId);
 
 // TIEBitmap::checkSize for a decoder: a refusal is a read error.
 inline void checkReadSize(std::int64_t width, std::int64_t height, TIEPixelFormat format) {

@@ -173,6 +173,10 @@ Block readFromFile(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+bool resolutionDpi(const Block& block, int& dpiX, int& dpiY) {
+  return tiff::resolutionDpi(block.data(), block.size(), dpiX, dpiY);
+}
+
 int orientation(const Block& block) {
   const tiff::View v(block.data(), block.size());
   tiff::Entry e;

@@ -19,6 +19,10 @@ Block readFromFile(const std::uint8_t* data, std::size_t size);
 int orientation(const Block& block);
 // Sets the Orientation tag; an empty block stays empty.
 void setOrientation(Block& block, int orientation);
+// The resolution of the first directory in dots per inch (per-centimetre values times 2.54; a
+// missing vertical value is the horizontal one). False, with both left alone, when the block
+// has no usable resolution: none, another unit, or a value outside 1 .. 65535.
+bool resolutionDpi(const Block& block, int& dpiX, int& dpiY);
 // The embedded JPEG thumbnail (IFD1), empty when none.
 std::vector<std::uint8_t> thumbnail(const Block& block);
 // Replaces the embedded thumbnail by the given JPEG file.

@@ -162,8 +162,7 @@ void readMetadata(const jpeg_decompress_struct& cinfo, TIOParams& params) {
       haveDpi = true;
     }
   }
-  if (!haveDpi && !params.EXIF_Data.empty())
-    exif::tiff::resolutionDpi(params.EXIF_Data.data(), params.EXIF_Data.size(), params.DpiX, params.DpiY);
+  if (!haveDpi && !params.EXIF_Data.empty()) exif::resolutionDpi(params.EXIF_Data, params.DpiX, params.DpiY);
 }
 
 // The smallest M/8 scale whose output still covers the box in both directions.

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <new>
 
 #include "imaging/PixelConvert.h"
 #include "imaging/ops/OpsCommon.h"
@@ -35,13 +34,10 @@ class ChannelTransform {
   ChannelTransform(int width, int height) : m_w(width), m_h(height), m_cw(width / 2 + 1) {
     const std::size_t bytes = static_cast<std::size_t>(m_h) * 2 * m_cw * sizeof(double);
     if (bytes > kMaxTransformBytes) return;
-    try {
-      // The image's own allocator: a large transform lands on huge pages, which saves most of
-      // the page faults of touching it the first time.
-      m_buffer = detail::allocatePixels(bytes);
-    } catch (const std::bad_alloc&) {
-      return;
-    }
+    // The image's own allocator: a large transform lands on huge pages, which saves most of the
+    // page faults of touching it the first time. When the memory cannot be had, std::bad_alloc
+    // goes to the caller; the processing frame puts the image and its undo back.
+    m_buffer = detail::allocatePixels(bytes);
     m_data = reinterpret_cast<double*>(m_buffer.get());
     auto* coeffs = reinterpret_cast<fftw_complex*>(m_data);
     std::lock_guard lock(plannerMutex());

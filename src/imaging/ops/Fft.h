@@ -29,14 +29,16 @@ struct TIEFftRect {
 
 // Filters `bitmap` in place. With `grayScale` the result is gray (all three channels equal),
 // computed from the gray value of each pixel. Without cleared rectangles a colour image comes
-// back unchanged. Does nothing when the transform's memory cannot be had.
+// back unchanged. Does nothing when the transform would pass its size limit (4 GiB); raises
+// std::bad_alloc, with `bitmap` unchanged, when its memory cannot be had.
 void IEFftFilter(TIEBitmap& bitmap, bool grayScale, const std::vector<TIEFftRect>& cleared);
 
 // The centred spectrum of `bitmap` for display, the size of the bitmap, in ie24RGB: the
 // logarithm of each coefficient's magnitude scaled so that the largest is 255, with the cleared
 // rectangles (and their mirrors) black. With `grayScale` the spectrum of the gray version in
 // all three channels; otherwise each channel shows its own spectrum, on one common scale.
-// `spectrum` is emptied when `bitmap` is empty or not ie24RGB, or memory cannot be had.
+// `spectrum` is emptied when `bitmap` is empty or not ie24RGB, or the transform would pass its
+// size limit; raises std::bad_alloc, with `spectrum` unchanged, when memory cannot be had.
 void IEFftSpectrum(const TIEBitmap& bitmap, bool grayScale, const std::vector<TIEFftRect>& cleared,
                    TIEBitmap& spectrum);
 

@@ -38,27 +38,9 @@
 
 #include "imaging/IEBitmap.h"
 #include "imaging/ImageProc.h"
+#include "imaging/ResampleKernel.h"
 
 namespace pictaro {
-
-enum TResampleFilter : std::uint8_t {
-  rfNone = 0,
-  rfTriangle = 1,
-  rfHermite = 2,
-  rfBell = 3,
-  rfBSpline = 4,
-  rfLanczos3 = 5,
-  rfMitchell = 6,
-  rfNearest = 7,
-  rfLinear = 8,
-  rfFastLinear = 9,
-  rfBilinear = 10,
-  rfBicubic = 11,
-  rfProjectBW = 12,
-  rfProjectWB = 13,
-};
-
-constexpr int kResampleFilterCount = 14;
 
 // "rfNone" ... "rfProjectWB"; "?" for values outside the enumeration.
 const char* IEResampleFilterName(TResampleFilter filter);
