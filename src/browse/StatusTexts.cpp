@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "files/InfoText.h"
+#include "base/TextFormat.h"
 
 namespace pictaro {
 

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/TextFormat.h"  // FormatFileSize, for the file size value
 #include "imaging/IOParams.h"
 
 namespace pictaro {
-
-// "n bytes"; above 1024 "x.xx KB"; above 1048576 "x.xx MB" (the user locale's decimal separator).
-std::string FormatFileSize(std::int64_t bytes);
 
 // "2", "4", ... "256", "65,536", "16.7M" or "Unknown" by bits per pixel.
 std::string ColorCountText(int bitsPerPixel);
