@@ -11,7 +11,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 
 using namespace pictaro;
 using bench::setMegapixelRate;

@@ -5,7 +5,7 @@
 #define IEX_PLUGIN_BUILD
 #include <cstdint>
 
-#include "imaging/PluginContract.h"
+#include "imaging/io/PluginContract.h"
 
 namespace {
 

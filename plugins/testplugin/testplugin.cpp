@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/PluginContract.h"
+#include "imaging/io/PluginContract.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "browse/Zoom.h"
 #include "browse/ZoomLevel.h"
 #include "editing/EditSession.h"
-#include "imaging/ProgramFormats.h"
+#include "imaging/io/ProgramFormats.h"
 #include "shell/DataFiles.h"
 #include "shell/Messages.h"
 #include "shell/Version.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <map>
 
-#include "imaging/FormatRegistry.h"
+#include "imaging/io/FormatRegistry.h"
 
 namespace pictaro {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/ImageIO.h"
 #include "imaging/ImageProc.h"
+#include "imaging/io/ImageIO.h"
 
 namespace pictaro::cli {
 

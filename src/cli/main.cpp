@@ -16,7 +16,7 @@
 
 #include "cli/CliOperations.h"
 #include "files/InfoText.h"
-#include "imaging/ProgramFormats.h"
+#include "imaging/io/ProgramFormats.h"
 
 namespace {
 

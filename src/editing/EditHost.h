@@ -13,8 +13,8 @@
 
 #include "browse/Selection.h"
 #include "imaging/IEBitmap.h"
-#include "imaging/ImageIO.h"
 #include "imaging/ImageProc.h"
+#include "imaging/io/ImageIO.h"
 #include "settings/Settings.h"
 
 class QWidget;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "imaging/ImageIO.h"
 #include "imaging/ImageProc.h"
+#include "imaging/io/ImageIO.h"
 #include "imaging/ops/Geometry.h"
 #include "imaging/ops/Tone.h"
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <exception>
 
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "widgets/ImageViewGeometry.h"
 #include "widgets/ThreadPriority.h"
 #include "widgets/ViewReduce.h"

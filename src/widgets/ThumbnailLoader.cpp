@@ -21,7 +21,7 @@
 #include "imaging/IEBitmap.h"
 #include "imaging/IEError.h"
 #include "imaging/IOParams.h"
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "widgets/QImageBridge.h"
 #include "widgets/ThreadPriority.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "files/InfoText.h"
-#include "imaging/ImageIO.h"
 #include "imaging/TestSupport.h"
+#include "imaging/io/ImageIO.h"
 
 using namespace pictaro;
 

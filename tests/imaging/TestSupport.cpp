@@ -10,8 +10,8 @@
 #include <random>
 
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 #include "imaging/PixelConvert.h"
+#include "imaging/io/ImageIO.h"
 
 namespace pictaro::test {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FormatRegistry.h"
 #include "imaging/IEBitmap.h"
 #include "imaging/IOParams.h"
 #include "imaging/ImageProc.h"
+#include "imaging/io/FormatRegistry.h"
 
 namespace pictaro::test {
 

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "imaging/FormatRegistry.h"
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
+#include "imaging/io/FormatRegistry.h"
+#include "imaging/io/ImageIO.h"
 
 using namespace pictaro;
 

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "imaging/FormatRegistry.h"
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 #include "imaging/TestSupport.h"
+#include "imaging/io/FormatRegistry.h"
+#include "imaging/io/ImageIO.h"
 
 using namespace pictaro;
 namespace fs = std::filesystem;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 #include "imaging/PixelConvert.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/Exif.h"
 #include "imaging/codecs/Icc.h"
+#include "imaging/io/ImageIO.h"
 
 using namespace pictaro;
 using Bytes = std::vector<std::uint8_t>;

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/FormatRegistry.h"
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
-#include "imaging/PluginLoader.h"
 #include "imaging/TestSupport.h"
+#include "imaging/io/FormatRegistry.h"
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/PluginLoader.h"
 
 using namespace pictaro;
 using pictaro::test::TempDir;

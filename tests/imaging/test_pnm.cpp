@@ -6,9 +6,9 @@
 #include <string>
 
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
+#include "imaging/io/ImageIO.h"
 
 using namespace pictaro;
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 #include "imaging/PixelConvert.h"
 #include "imaging/TestSupport.h"
+#include "imaging/io/ImageIO.h"
 
 namespace fs = std::filesystem;
 using namespace pictaro;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/FormatRegistry.h"
 #include "imaging/IOParams.h"
-#include "imaging/ProgramFormats.h"
+#include "imaging/io/FormatRegistry.h"
+#include "imaging/io/ProgramFormats.h"
 
 using namespace pictaro;
 

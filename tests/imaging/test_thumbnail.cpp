@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/ImageIO.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/Exif.h"
+#include "imaging/io/ImageIO.h"
 
 using namespace pictaro;
 using Bytes = std::vector<std::uint8_t>;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
+#include "imaging/io/ImageIO.h"
 
 using namespace pictaro;
 

@@ -1,4 +1,4 @@
-#include "imaging/FormatRegistry.h"
+#include "imaging/io/FormatRegistry.h"
 
 #include <algorithm>
 

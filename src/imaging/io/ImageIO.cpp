@@ -1,4 +1,4 @@
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,15 @@
 #include <filesystem>
 
 #include "base/AtomicFile.h"
-#include "imaging/FormatRegistry.h"
 #include "imaging/IEError.h"
-#include "imaging/MappedFile.h"
 #include "imaging/Orientation.h"
 #include "imaging/PixelConvert.h"
 #include "imaging/Reduce.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/Exif.h"
 #include "imaging/codecs/Icc.h"
+#include "imaging/io/FormatRegistry.h"
+#include "imaging/io/MappedFile.h"
 
 namespace pictaro {
 

@@ -1,4 +1,4 @@
-#include "imaging/MappedFile.h"
+#include "imaging/io/MappedFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "imaging/PluginBridge.h"
+#include "imaging/io/PluginBridge.h"
 
 #include <dlfcn.h>
 
@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "imaging/IEError.h"
-#include "imaging/ImageIO.h"
 #include "imaging/PixelConvert.h"
 #include "imaging/codecs/Exif.h"
+#include "imaging/io/ImageIO.h"
 
 namespace pictaro::plugins {
 

@@ -16,8 +16,8 @@
 
 #include "imaging/IEBitmap.h"
 #include "imaging/IOParams.h"
-#include "imaging/PluginContract.h"
 #include "imaging/codecs/CodecContract.h"
+#include "imaging/io/PluginContract.h"
 
 namespace pictaro::plugins {
 

@@ -1,4 +1,4 @@
-#include "imaging/PluginLoader.h"
+#include "imaging/io/PluginLoader.h"
 
 #include <dlfcn.h>
 
@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 
-#include "imaging/FormatRegistry.h"
 #include "imaging/IOParams.h"
-#include "imaging/PluginBridge.h"
-#include "imaging/PluginContract.h"
+#include "imaging/io/FormatRegistry.h"
+#include "imaging/io/PluginBridge.h"
+#include "imaging/io/PluginContract.h"
 
 // Where a library is looked for: dlopen with the name exactly as given, then, when that fails
 // and the name ends in ".dll", with ".so" in its place. A name without a folder goes through the

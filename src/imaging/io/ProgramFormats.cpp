@@ -1,10 +1,10 @@
-#include "imaging/ProgramFormats.h"
+#include "imaging/io/ProgramFormats.h"
 
 #include <mutex>
 
-#include "imaging/FormatRegistry.h"
 #include "imaging/IOParams.h"
-#include "imaging/PluginLoader.h"
+#include "imaging/io/FormatRegistry.h"
+#include "imaging/io/PluginLoader.h"
 
 namespace pictaro {
 

@@ -23,7 +23,7 @@
 
 #include "app/FormBrowse.h"
 #include "browse/ZoomLevel.h"
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "imaging/ops/ColorModes.h"
 #include "shell/Messages.h"
 #include "shell/Version.h"

@@ -12,8 +12,8 @@
 
 #include "app/TestFiles.h"
 #include "editing/FastEditBatch.h"
-#include "imaging/ImageIO.h"
 #include "imaging/ImageProc.h"
+#include "imaging/io/ImageIO.h"
 #include "imaging/ops/Geometry.h"
 #include "imaging/ops/Tone.h"
 #include "widgets/ImageView.h"

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "widgets/PreviewLoader.h"
 
 namespace pictaro {

@@ -11,10 +11,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "imaging/FormatRegistry.h"
 #include "imaging/IEBitmap.h"
-#include "imaging/ImageIO.h"
 #include "imaging/codecs/Exif.h"
+#include "imaging/io/FormatRegistry.h"
+#include "imaging/io/ImageIO.h"
 #include "widgets/ThumbnailLoader.h"
 
 namespace pictaro {

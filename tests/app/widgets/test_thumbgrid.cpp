@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "imaging/IEBitmap.h"
-#include "imaging/ImageIO.h"
+#include "imaging/io/ImageIO.h"
 #include "widgets/ThumbGrid.h"
 
 namespace pictaro {
