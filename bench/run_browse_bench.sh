@@ -21,7 +21,8 @@
 #                   in every round right after ours, on the same files, and shown in rows of its
 #                   own, so that a before/after comparison shares the machine's load
 #   BENCH_SMALL=D   the folder of 10,000 small images (default /tmp/pictaro-bench-browse-10000-small),
-#                   made here with ImageMagick when missing and kept for later runs
+#                   made here with ImageMagick when missing and kept for later runs; "none" leaves
+#                   that run out (on a loaded machine it takes minutes)
 #
 # How each figure is taken:
 # - Before every contender's run the page cache is dropped (sync; echo 3 > /proc/sys/vm/drop_caches)
@@ -77,7 +78,7 @@ COUNT=$(wc -l <"$WORK/all")
 awk 'NR % 2 == 1' "$WORK/all" >"$WORK/half1"
 awk 'NR % 2 == 0' "$WORK/all" >"$WORK/half2"
 
-if [ ! -f "$SMALL/.complete" ]; then
+if [ "$SMALL" != none ] && [ ! -f "$SMALL/.complete" ]; then
   echo "making 10,000 small images in $SMALL ..." >&2
   rm -rf "$SMALL"
   mkdir -p "$SMALL"
@@ -180,7 +181,7 @@ while [ "$r" -le "$REPS" ]; do
       echo "round $r of $REPS: $kind, without scrolling until all are cached ..." >&2
       run_ours "$kind" fill "$r"
     fi
-    if [ "$kind" = "$MAIN_KIND" ] || [ "$kind" = compare ]; then
+    if [ "$SMALL" != none ] && { [ "$kind" = "$MAIN_KIND" ] || [ "$kind" = compare ]; }; then
       echo "round $r of $REPS: $kind, 10,000 small images ..." >&2
       run_ours "$kind" small "$r"
     fi
@@ -236,7 +237,7 @@ rows() {  # the rows of one kind of run
     fill=$(ours "$k" fill all_cached_ms)
     echo "| $who: all $COUNT in the thumbnail cache without scrolling, run 1 | $(calc "printf \"%.2f\", $fill / 1000") s ($(get "ours.$k.fill.1" cached) cached) | two djpeg -scale 1/8: $DJPEG s | $(calc "printf \"%.2f\", $fill / 1000 / $DJPEG") | <= 1.20 | $(yes_no "$fill >= 0 && $fill / 1000 <= 1.2 * $DJPEG") |"
   fi
-  if [ "$k" = "$MAIN_KIND" ] || [ "$k" = compare ]; then
+  if [ "$SMALL" != none ] && { [ "$k" = "$MAIN_KIND" ] || [ "$k" = compare ]; }; then
     srss=$(ours "$k" small rss_kb)
     shwm=$(ours "$k" small hwm_kb)
     sall=$(ours "$k" small all_ready_ms)

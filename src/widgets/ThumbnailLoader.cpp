@@ -329,6 +329,7 @@ void TThumbnailLoader::cancel(quint64 id) {
     if (!job.done) {
       job.done = true;
       --m_bgRemaining;
+      postBackgroundFinishedIfDone();
     }
   }
 }
@@ -480,7 +481,14 @@ bool TThumbnailLoader::takeBackground(BackgroundJob& job, int& flavour, std::uin
     ++m_bgRunningIds[job.id];
     return true;
   }
+  postBackgroundFinishedIfDone();
   return false;
+}
+
+void TThumbnailLoader::postBackgroundFinishedIfDone() {
+  // Called with the lock held; the report runs on the interface thread and checks again.
+  if (m_bgRemaining == 0 && m_bgRunning == 0 && !m_bgReported)
+    QMetaObject::invokeMethod(this, "reportBackgroundFinished", Qt::QueuedConnection, Q_ARG(quint64, m_bgGeneration));
 }
 
 void TThumbnailLoader::runBackground(const BackgroundJob& job, int flavour, std::uint64_t generation) {
@@ -504,8 +512,6 @@ void TThumbnailLoader::runBackground(const BackgroundJob& job, int flavour, std:
   } catch (const std::exception&) {
     // An unreadable file is the grid's to report, when it comes into view.
   }
-  bool finished = false;
-  std::uint64_t current = 0;
   {
     std::lock_guard lock(m_mutex);
     --m_bgRunning;
@@ -525,12 +531,9 @@ void TThumbnailLoader::runBackground(const BackgroundJob& job, int flavour, std:
       m_queued[job.id] = m_queue.begin();
       m_parked.erase(it);
     }
-    current = m_bgGeneration;
-    finished = m_bgRemaining == 0 && m_bgRunning == 0 && !m_bgReported;
+    postBackgroundFinishedIfDone();
   }
   m_wake.notify_all();
-  if (finished)
-    QMetaObject::invokeMethod(this, "reportBackgroundFinished", Qt::QueuedConnection, Q_ARG(quint64, current));
 }
 
 void TThumbnailLoader::reportBackgroundFinished(quint64 generation) {

@@ -169,6 +169,7 @@ class TThumbnailLoader : public QObject {
   bool takeBackground(BackgroundJob& job, int& flavour, std::uint64_t& generation);
   void runBackground(const BackgroundJob& job, int flavour, std::uint64_t generation);
   bool backgroundEmpty() const { return m_bgRemaining == 0; }
+  void postBackgroundFinishedIfDone();
 
   TThumbnailCache m_cache;
   std::atomic<bool> m_adjustOrientation{true};

@@ -326,8 +326,14 @@ TEST_F(ThumbCacheFiles, BackgroundListComesAfterRequestsFromItsFocusRound) {
   EXPECT_EQ(loader.backgroundSkipCount(), 6);
   EXPECT_EQ(loader.decodeOrder().back(), 1u);
 
-  // Cancelling drops what is left.
+  // A list whose every file is taken off it (the items left the grid) is done as well.
   loader.setPaused(true);
+  loader.setBackground(files, QSize(100, 100));
+  for (const auto& file : files) loader.cancel(file.id);
+  ASSERT_TRUE(finished.wait(10000));
+  EXPECT_EQ(finished.size(), 3);
+
+  // Cancelling drops what is left.
   loader.setBackground(files, QSize(100, 100));
   loader.cancelAll();
   EXPECT_EQ(loader.backgroundPendingCount(), 0);
