@@ -93,6 +93,8 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
   start();
   while (!shown() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   if (shown()) f.wallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  // A contender done within its call never reached the loop: let the overdue tick count it.
+  QApplication::processEvents();
   f.cpuMs = threadCpuMs() - cpu0;
   return f;
 }
