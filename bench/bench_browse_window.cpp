@@ -2,7 +2,7 @@
 // of its own, not a Google Benchmark: one run per process, on a real display (xvfb-run), driven
 // by bench/run_browse_bench.sh.
 //
-//   bench_browse_window FOLDER [--grid] [--timeout SECONDS] [--trace MS]
+//   bench_browse_window FOLDER [--grid] [--no-scroll] [--timeout SECONDS] [--trace MS]
 //   bench_browse_window --mode      prints "window" or "grid": what a run without --grid drives
 //
 // It opens FOLDER in the main window (1600 x 1000) when the program's window is built, or with
@@ -13,13 +13,20 @@
 // painted. The thumbnail cache is $XDG_CACHE_HOME/thumbnails: a fresh folder gives a first run,
 // the same folder again gives a run served from the cache.
 //
+// With --no-scroll the grid stays at the top, as a user who opens the folder and looks at the
+// first screen leaves it; the run ends when the thumbnail loader reports the rest of the folder
+// cached in the background, and every file's cache entry is then checked.
+//
 // Printed on standard output, one "key=value" a line (times in ms from the folder change call):
 //   mode, files, open_ms (the folder change call itself), first_paint_ms, first_screen_ms (the
 //   first paint with every thumbnail on screen in place), first_screen_items, all_ready_ms (the
 //   last thumbnail arrived), last_paint_ms, screens, block_max_ms / block_p99_ms / samples (how
 //   late a 5 ms timer fired: the longest the interface thread was kept from its event loop),
 //   ui_cpu_ms (CPU time the interface thread spent from the folder change to the end),
-//   rss_before_kb, rss_kb, hwm_kb (VmRSS and VmHWM once all are in memory), decodes, cache_hits.
+//   rss_before_kb, rss_kb, hwm_kb (VmRSS and VmHWM at the end), decodes, cache_hits (requests),
+//   bg_decodes, bg_skips (the background fill: made into the cache, found valid there); with
+//   --no-scroll also all_cached_ms (the background fill reported done) and cached (files whose
+//   cache entry is valid at the end).
 // Standard error gets the time line of the screens; with --trace, also every event the interface
 // thread spent at least MS ms on, and every late sampler tick, to tell where a stall comes from.
 
@@ -46,6 +53,7 @@
 #include "browse/GridLayout.h"
 #include "browse/SortFileList.h"
 #include "widgets/ThumbGrid.h"
+#include "widgets/ThumbnailLoader.h"
 
 #if defined(PICTARO_BENCH_WINDOW)
 #include "app/FormBrowse.h"
@@ -180,13 +188,15 @@ int main(int argc, char** argv) {
   }
   TracingApplication app(argc, argv);
   QString folder;
-  bool gridOnly = false;
+  bool gridOnly = false, noScroll = false;
   int timeoutSeconds = 300;
   double traceMs = -1;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == "--grid") {
       gridOnly = true;
+    } else if (args[i] == "--no-scroll") {
+      noScroll = true;
     } else if (args[i] == "--timeout" && i + 1 < args.size()) {
       timeoutSeconds = args[++i].toInt();
     } else if (args[i] == "--trace" && i + 1 < args.size()) {
@@ -194,12 +204,12 @@ int main(int argc, char** argv) {
     } else if (folder.isEmpty()) {
       folder = QFileInfo(args[i]).absoluteFilePath();
     } else {
-      std::fprintf(stderr, "usage: %s FOLDER [--grid] [--timeout SECONDS] [--trace MS]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s FOLDER [--grid] [--no-scroll] [--timeout SECONDS] [--trace MS]\n", argv[0]);
       return 2;
     }
   }
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-    std::fprintf(stderr, "usage: %s FOLDER [--grid] [--timeout SECONDS] [--trace MS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FOLDER [--grid] [--no-scroll] [--timeout SECONDS] [--trace MS]\n", argv[0]);
     return 2;
   }
 #if !defined(PICTARO_BENCH_WINDOW)
@@ -269,7 +279,7 @@ int main(int argc, char** argv) {
   });
 
   // --- what is watched ---
-  double openMs = -1, firstPaint = -1, firstScreen = -1, allReady = -1, lastPaint = -1;
+  double openMs = -1, firstPaint = -1, firstScreen = -1, allReady = -1, lastPaint = -1, allCached = -1;
   int firstScreenItems = 0, screens = 0;
   std::set<int> arrived;
   bool opened = false, done = false, scrollPosted = false;
@@ -309,7 +319,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "  %8.1f ms  screen at %d painted complete (items %d-%d), %zu arrived\n", t,
                  grid->verticalScrollBar()->value(), visible.empty() ? -1 : visible.front(),
                  visible.empty() ? -1 : visible.back(), arrived.size());
-    if (allReady >= 0) {
+    if (noScroll) {
+      if (allCached >= 0) finish();
+    } else if (allReady >= 0) {
       lastPaint = t;
       finish();
     } else if (!scrollPosted) {
@@ -324,6 +336,13 @@ int main(int argc, char** argv) {
       allReady = msSince0();
       grid->viewport()->update();  // the paint that ends the run, wherever the last one landed
     }
+  });
+
+  QObject::connect(&grid->Loader(), &pictaro::TThumbnailLoader::backgroundFinished, [&] {
+    if (!opened || done || grid->ImageCount() == 0) return;
+    allCached = msSince0();
+    std::fprintf(stderr, "  %8.1f ms  the background fill is done\n", allCached);
+    if (noScroll && firstScreen >= 0) finish();
   });
 
   QTimer::singleShot(timeoutSeconds * 1000, &app, [&] {
@@ -353,6 +372,13 @@ int main(int argc, char** argv) {
   sampler.stop();
 
   const long rss = statusKb("VmRSS"), hwm = statusKb("VmHWM");
+  // Counted after the clock stopped: every entry the grid's flavour needs, valid for its file.
+  int cached = 0;
+  if (noScroll) {
+    const auto flavour = pictaro::TThumbnailCache::flavourEdge(std::max(grid->ThumbWidth(), grid->ThumbHeight()));
+    for (int i = 0; flavour && i < grid->ImageCount(); ++i)
+      cached += grid->Loader().cache().hasValid(grid->GetImageFileName(i), *flavour);
+  }
   std::printf("mode=%s\n", gridOnly ? "grid" : "window");
   std::printf("files=%d\n", grid->ImageCount());
   std::printf("thumbnails=%zu\n", arrived.size());
@@ -372,8 +398,14 @@ int main(int argc, char** argv) {
   std::printf("hwm_kb=%ld\n", hwm);
   std::printf("decodes=%d\n", grid->Loader().decodeCount());
   std::printf("cache_hits=%d\n", grid->Loader().cacheHitCount());
+  std::printf("bg_decodes=%d\n", grid->Loader().backgroundDecodeCount());
+  std::printf("bg_skips=%d\n", grid->Loader().backgroundSkipCount());
+  if (noScroll) {
+    std::printf("all_cached_ms=%.1f\n", allCached);
+    std::printf("cached=%d\n", cached);
+  }
   std::fflush(stdout);
-  const bool complete = allReady >= 0;
+  const bool complete = noScroll ? allCached >= 0 && cached == grid->ImageCount() : allReady >= 0;
   top.reset();
   return complete ? 0 : 1;
 }

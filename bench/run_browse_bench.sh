@@ -4,9 +4,10 @@
 #   two vipsthumbnail processes splitting the 300 files   (the best peer)
 #   two `djpeg -scale 1/8` processes splitting them        (the floor of JPEG thumbnailing on two cores)
 # Targets: first screen within 1 s; all 300 thumbnails within 1.2x the two-djpeg time (and
-# before vipsthumbnail); the interface thread never blocked more than 50 ms; the run served from
-# the thumbnail cache at least 10x faster than the first; 10,000 files scanned and sorted within
-# 150 ms.
+# before vipsthumbnail); all 300 in the thumbnail cache without any scrolling within 1.2x the
+# two-djpeg time; the interface thread never blocked more than 50 ms; the run served from the
+# thumbnail cache at least 10x faster than the first; 10,000 files scanned and sorted within
+# 150 ms. Also shown: the memory of a folder of 10,000 small images scrolled through.
 #
 # Usage: bench/run_browse_bench.sh [CORPUS]
 #   CORPUS          the benchmark corpus folder (default /tmp/pictaro-corpus); its jpeg/ folder of
@@ -16,6 +17,12 @@
 #   BENCH_REPS=N    rounds (default 1): each round times every contender once, medians taken (and
 #                   the worst round of the interface thread's longest block, which must meet its
 #                   target in every round)
+#   BENCH_COMPARE=P another build's bench_browse_window (say, of the commit before a change): run
+#                   in every round right after ours, on the same files, and shown in rows of its
+#                   own, so that a before/after comparison shares the machine's load
+#   BENCH_SMALL=D   the folder of 10,000 small images (default /tmp/pictaro-bench-browse-10000-small),
+#                   made here with ImageMagick when missing and kept for later runs; "none" leaves
+#                   that run out (on a loaded machine it takes minutes)
 #
 # How each figure is taken:
 # - Before every contender's run the page cache is dropped (sync; echo 3 > /proc/sys/vm/drop_caches)
@@ -31,6 +38,11 @@
 #   comment at the top of bench/bench_browse_window.cpp). Run 1 with XDG_CACHE_HOME (and
 #   XDG_CONFIG_HOME) in a fresh temporary folder, run 2 a new process on the same folders. Every
 #   thumbnail is reached by scrolling one screen at a time as the previous screen completes.
+# - Ours without scrolling (--no-scroll): a fresh cache, the grid left at the top; the time until
+#   the grid's loader reports the rest of the folder cached in the background, after which every
+#   file's cache entry is checked (the run fails when one is missing).
+# - Memory: a run like run 1 on the 10,000 small images (160x120 JPEGs, ten pictures under
+#   10,000 names), scrolled through to the end; VmRSS and VmHWM when it ends.
 # - Scan + sort: bench_browse_scan's BM_ScanAndSort (10,000 files, Google Benchmark, mean wall time).
 set -eu
 CORPUS=${1:-/tmp/pictaro-corpus}
@@ -38,9 +50,11 @@ case "$CORPUS" in /*) ;; *) CORPUS=$(pwd)/$CORPUS ;; esac
 cd "$(dirname "$0")/.."
 BUILD=${PICTARO_BUILD:-build-bench}
 REPS=${BENCH_REPS:-1}
+COMPARE=${BENCH_COMPARE:-}
+SMALL=${BENCH_SMALL:-/tmp/pictaro-bench-browse-10000-small}
 MAKE_CORPUS=/work/shared/bench/make_corpus.sh
 
-for tool in xvfb-run vipsthumbnail djpeg cmake ninja; do
+for tool in xvfb-run vipsthumbnail djpeg cmake ninja convert; do
   command -v "$tool" >/dev/null 2>&1 ||
     { echo "missing $tool (Debian: xvfb, libvips-tools, libjpeg-turbo-progs, cmake, ninja-build)" >&2; exit 1; }
 done
@@ -63,6 +77,23 @@ COUNT=$(wc -l <"$WORK/all")
 [ "$COUNT" -gt 0 ] || { echo "no JPEG files in $PHOTOS" >&2; exit 1; }
 awk 'NR % 2 == 1' "$WORK/all" >"$WORK/half1"
 awk 'NR % 2 == 0' "$WORK/all" >"$WORK/half2"
+
+if [ "$SMALL" != none ] && [ ! -f "$SMALL/.complete" ]; then
+  echo "making 10,000 small images in $SMALL ..." >&2
+  rm -rf "$SMALL"
+  mkdir -p "$SMALL"
+  i=0
+  while [ "$i" -lt 10 ]; do
+    convert -seed "$i" -size 160x120 plasma:fractal -quality 85 "$SMALL/.seed$i.jpg"
+    i=$((i + 1))
+  done
+  i=0
+  while [ "$i" -lt 10000 ]; do
+    cp "$SMALL/.seed$((i % 10)).jpg" "$SMALL/$(printf 'small_%05d.jpg' "$i")"
+    i=$((i + 1))
+  done
+  : >"$SMALL/.complete"
+fi
 
 # --- ours, built here ---
 echo "building $BUILD (Release) ..." >&2
@@ -97,22 +128,26 @@ run_vips() {
   mkdir -p "$out"
   VIPS_CONCURRENCY=1 xargs vipsthumbnail -s 100x100 -o "$out/%s.jpg" <"$1"
 }
-# One run of ours into $WORK/ours.KIND.RUN.ROUND (KIND: window or grid; RUN 1 starts with an
-# empty thumbnail cache, RUN 2 keeps the cache of the RUN 1 before it).
+# One run of ours into $WORK/ours.KIND.RUN.ROUND (KIND: window, grid, or compare for the build
+# of BENCH_COMPARE; RUN 1 starts with an empty thumbnail cache, RUN 2 keeps the cache of the RUN 1
+# before it, RUN fill is a run 1 without scrolling, RUN small a run 1 on the 10,000 small images).
 run_ours() {
   kind=$1 run=$2 round=$3
-  if [ "$run" = 1 ]; then
+  if [ "$run" != 2 ]; then
     rm -rf "$WORK/home"
     mkdir -p "$WORK/home/cache" "$WORK/home/config"
   fi
-  opt=
+  binary=$WINDOW opt= folder=$PHOTOS
   [ "$kind" = grid ] && opt=--grid
+  [ "$kind" = compare ] && binary=$COMPARE
+  [ "$run" = fill ] && opt="$opt --no-scroll"
+  [ "$run" = small ] && folder=$SMALL
   out=$WORK/ours.$kind.$run.$round
   fresh_files
   # shellcheck disable=SC2086
   XDG_CACHE_HOME=$WORK/home/cache XDG_CONFIG_HOME=$WORK/home/config \
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$WINDOW" $opt "$PHOTOS" >"$out" 2>"$out.log" ||
-    { echo "bench_browse_window $opt failed:" >&2; cat "$out.log" >&2; exit 1; }
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$binary" $opt "$folder" >"$out" 2>"$out.log" ||
+    { echo "$binary $opt failed:" >&2; tail -n 20 "$out.log" >&2; exit 1; }
 }
 get() { sed -n "s/^$2=//p" "$WORK/$1" | head -n 1; }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -120,6 +155,12 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if
 # The main window when it is built; the grid alone beside it, which tells the grid's own share.
 KINDS=grid
 [ "$(QT_QPA_PLATFORM=offscreen "$WINDOW" --mode 2>/dev/null)" = window ] && KINDS="window grid"
+MAIN_KIND=${KINDS%% *}
+ALL_KINDS=$KINDS
+if [ -n "$COMPARE" ]; then
+  [ -x "$COMPARE" ] || { echo "BENCH_COMPARE: no program $COMPARE" >&2; exit 1; }
+  ALL_KINDS="$KINDS compare"
+fi
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 : >"$WORK/djpeg.s"
@@ -132,10 +173,18 @@ while [ "$r" -le "$REPS" ]; do
   echo "round $r of $REPS: two vipsthumbnail ..." >&2
   split_run run_vips >>"$WORK/vips.s"
   echo >>"$WORK/vips.s"
-  for kind in $KINDS; do
-    echo "round $r of $REPS: ours ($kind), run 1 (empty thumbnail cache) and run 2 (from the cache) ..." >&2
+  for kind in $ALL_KINDS; do
+    echo "round $r of $REPS: $kind, run 1 (empty thumbnail cache) and run 2 (from the cache) ..." >&2
     run_ours "$kind" 1 "$r"
     run_ours "$kind" 2 "$r"
+    if [ "$kind" != compare ]; then
+      echo "round $r of $REPS: $kind, without scrolling until all are cached ..." >&2
+      run_ours "$kind" fill "$r"
+    fi
+    if [ "$SMALL" != none ] && { [ "$kind" = "$MAIN_KIND" ] || [ "$kind" = compare ]; }; then
+      echo "round $r of $REPS: $kind, 10,000 small images ..." >&2
+      run_ours "$kind" small "$r"
+    fi
   done
   r=$((r + 1))
 done
@@ -161,7 +210,7 @@ yes_no() { calc "print (($1) ? \"yes\" : \"no\")"; }
 
 rows() {  # the rows of one kind of run
   k=$1
-  case $k in window) who="window" ;; *) who="grid alone" ;; esac
+  case $k in window) who="window" ;; compare) who="compare build" ;; *) who="grid alone" ;; esac
   first=$(ours "$k" 1 first_screen_ms)
   all=$(ours "$k" 1 all_ready_ms)
   block=$(ours "$k" 1 block_max_ms)
@@ -183,7 +232,17 @@ rows() {  # the rows of one kind of run
   echo "| $who: first screen painted, run 2 (cache) | $first2 ms | | | <= 1000 ms | $(yes_no "$first2 >= 0 && $first2 <= 1000") |"
   echo "| $who: all $COUNT thumbnails ready, run 2 (cache) | $all2 ms | run 1: $all ms | run 1 / run 2: $(calc "printf \"%.1f\", $all / $all2") | >= 10 | $(yes_no "$all2 > 0 && $all / $all2 >= 10") |"
   echo "| $who: interface blocked, run 2: max (p99); worst round | $block2 ms ($p992 ms); $block2w ms | | | <= 50 ms in every round | $(yes_no "$block2w <= 50") |"
-  echo "| $who: memory with all thumbnails in memory, VmRSS / VmHWM | $(calc "printf \"%.0f / %.0f MB\", $rss / 1024, $hwm / 1024") (before the folder: $(calc "printf \"%.0f\", $rss0 / 1024") MB; run 2: $(calc "printf \"%.0f\", $rss2 / 1024") MB) | | | | |"
+  echo "| $who: memory after all $COUNT thumbnails, VmRSS / VmHWM | $(calc "printf \"%.0f / %.0f MB\", $rss / 1024, $hwm / 1024") (before the folder: $(calc "printf \"%.0f\", $rss0 / 1024") MB; run 2: $(calc "printf \"%.0f\", $rss2 / 1024") MB) | | | | |"
+  if [ "$k" != compare ]; then
+    fill=$(ours "$k" fill all_cached_ms)
+    echo "| $who: all $COUNT in the thumbnail cache without scrolling, run 1 | $(calc "printf \"%.2f\", $fill / 1000") s ($(get "ours.$k.fill.1" cached) cached) | two djpeg -scale 1/8: $DJPEG s | $(calc "printf \"%.2f\", $fill / 1000 / $DJPEG") | <= 1.20 | $(yes_no "$fill >= 0 && $fill / 1000 <= 1.2 * $DJPEG") |"
+  fi
+  if [ "$SMALL" != none ] && { [ "$k" = "$MAIN_KIND" ] || [ "$k" = compare ]; }; then
+    srss=$(ours "$k" small rss_kb)
+    shwm=$(ours "$k" small hwm_kb)
+    sall=$(ours "$k" small all_ready_ms)
+    echo "| $who: 10,000 small images scrolled through, VmRSS / VmHWM | $(calc "printf \"%.0f / %.0f MB\", $srss / 1024, $shwm / 1024") (all shown after $(calc "printf \"%.1f\", $sall / 1000") s) | | | | |"
+  fi
 }
 
 echo
@@ -192,7 +251,7 @@ echo "$CACHE_MODE; load average before: $LOAD_BEFORE, after: $LOAD_AFTER; $(npro
 echo
 echo "| measure | ours | anchor | ours / anchor | target | met |"
 echo "|---|---|---|---|---|---|"
-for kind in $KINDS; do rows "$kind"; done
+for kind in $ALL_KINDS; do rows "$kind"; done
 for m in 1 2 3 4; do
   case $m in 1) key=name ;; 2) key=type ;; 3) key=date ;; 4) key=size ;; esac
   v=$(scan_ms $m)
@@ -200,7 +259,8 @@ for m in 1 2 3 4; do
   echo "| scan + sort 10,000 files, by $key | $v ms | | | <= 150 ms | $(if [ "$v" = n/a ]; then echo n/a; else yes_no "$v <= 150"; fi) |"
 done
 echo
-for kind in $KINDS; do
+[ -n "$COMPARE" ] && echo "compare build: $COMPARE"
+for kind in $ALL_KINDS; do
   f=ours.$kind.1.1
   echo "$kind, round 1, run 1 (ms from the folder change call): folder change returned at $(get $f open_ms), first paint" \
     "$(get $f first_paint_ms), last screen painted $(get $f last_paint_ms) after $(get $f screens) complete screens;" \

@@ -1,10 +1,7 @@
 #include "widgets/DirectoryTreeView.h"
 
-#include <QAbstractFileIconProvider>
 #include <QDir>
-#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -12,6 +9,7 @@
 #include <algorithm>
 
 #include "widgets/DriveCombo.h"
+#include "widgets/FolderModel.h"
 
 namespace pictaro {
 
@@ -19,22 +17,9 @@ namespace {
 
 const QString kSlash = QStringLiteral("/");
 
-class FolderIconProvider final : public QAbstractFileIconProvider {
- public:
-  FolderIconProvider()
-      : m_folder(QFileIconProvider().icon(QFileIconProvider::Folder)),
-        m_drive(QFileIconProvider().icon(QFileIconProvider::Drive)) {}
-  QIcon icon(IconType type) const override { return type == Drive ? m_drive : m_folder; }
-  QIcon icon(const QFileInfo& info) const override { return info.isRoot() ? m_drive : m_folder; }
-  // Never shown (the type column is hidden), but never empty either: with an empty type the
-  // model lists no folders at all.
-  QString type(const QFileInfo& info) const override {
-    return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
-  }
-
- private:
-  const QIcon m_folder, m_drive;
-};
+// A folder expanded again is read again when it was read longer ago than this: folders made or
+// removed meanwhile show up, while the expansions of one SetDirectory do not read twice.
+constexpr int kRereadAfterMs = 1000;
 
 QString parentFolder(const QString& folder) {
   if (folder == kSlash) return {};
@@ -44,14 +29,8 @@ QString parentFolder(const QString& folder) {
 
 }  // namespace
 
-TDirectoryTreeView::TDirectoryTreeView(QWidget* parent)
-    : QTreeView(parent), m_icons(std::make_unique<FolderIconProvider>()), m_model(new QFileSystemModel(this)) {
-  m_model->setIconProvider(m_icons.get());
-  m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
-  m_model->setReadOnly(true);
+TDirectoryTreeView::TDirectoryTreeView(QWidget* parent) : QTreeView(parent), m_model(new TFolderModel(this)) {
   setModel(m_model);
-  m_model->sort(0, Qt::AscendingOrder);
-  for (int column = 1; column < m_model->columnCount(); ++column) hideColumn(column);
 
   setHeaderHidden(true);
   header()->setStretchLastSection(false);
@@ -62,17 +41,15 @@ TDirectoryTreeView::TDirectoryTreeView(QWidget* parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformRowHeights(true);
 
-  // The neighbours of a volume root that is not "/" are read in later; they must stay hidden.
+  // The neighbours of a volume root that is not "/" may be read in later; they must stay hidden.
+  // Folders read in above the current one push it down, so until the user takes over, each such
+  // read brings it back into view.
   connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int, int) {
     if (parent == rootIndex()) hideOtherTopRows();
-  });
-  // Folders read in above the current one push it down (and sorting moves it), so until the user
-  // takes over, each such read brings it back into view.
-  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-    if (volumeRootFor(m_directory, {path}).isEmpty()) return;
     requestScroll();
   });
-  connect(m_model, &QAbstractItemModel::layoutChanged, this, &TDirectoryTreeView::requestScroll);
+  connect(this, &QTreeView::expanded, this,
+          [this](const QModelIndex& index) { m_model->refresh(index, kRereadAfterMs); });
   for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
     connect(bar, &QAbstractSlider::actionTriggered, this, [this] { m_scrollPending.clear(); });
   }
@@ -82,11 +59,7 @@ TDirectoryTreeView::TDirectoryTreeView(QWidget* parent)
   setCurrentIndex(m_model->index(kSlash));
 }
 
-TDirectoryTreeView::~TDirectoryTreeView() {
-  // The model and its reading thread go before the icon provider they use.
-  delete m_model;
-  m_model = nullptr;
-}
+TDirectoryTreeView::~TDirectoryTreeView() = default;
 
 void TDirectoryTreeView::SetDriveCombo(TDriveCombo* combo) {
   if (m_combo) disconnect(m_combo, nullptr, this, nullptr);
@@ -121,7 +94,6 @@ bool TDirectoryTreeView::SetDirectory(const QString& path) {
 }
 
 bool TDirectoryTreeView::goTo(const QString& folder, const QString& root) {
-  // Reads the path's components at once, so the index is there before the folders around it.
   const QModelIndex index = m_model->index(folder);
   if (!index.isValid()) return false;
   if (root != m_root) showRoot(root);
@@ -184,7 +156,6 @@ void TDirectoryTreeView::showRoot(const QString& root) {
   const QModelIndex oldParent = rootIndex();
   for (int row = 0; row < m_model->rowCount(oldParent); ++row) setRowHidden(row, oldParent, false);
   m_root = root;
-  m_model->setRootPath(root);
   // The root's parent is the view's root, so that the volume root itself is an item that can be
   // the current folder.
   setRootIndex(m_model->index(root).parent());

@@ -9,18 +9,18 @@
 //
 // Change(folder) is raised once whenever the current folder actually changes: a click, keyboard
 // navigation, SetDirectory to another folder, a drive change. Interface thread only.
+//
+// The folders come from a TFolderModel, which reads nothing but folders, within the call that
+// needs them: a folder is read when it is first expanded, and again when it is expanded later.
 
 #include <QPointer>
 #include <QString>
 #include <QTreeView>
-#include <memory>
-
-class QAbstractFileIconProvider;
-class QFileSystemModel;
 
 namespace pictaro {
 
 class TDriveCombo;
+class TFolderModel;
 
 class TDirectoryTreeView : public QTreeView {
   Q_OBJECT
@@ -37,14 +37,14 @@ class TDirectoryTreeView : public QTreeView {
   // Absolute path of the current folder, without a trailing separator except for "/" itself.
   QString Directory() const { return m_directory; }
   // Makes `path` the current folder: expands the tree down to it, selects it and scrolls it into
-  // view at once, before the model has read the folders around it. Returns false and changes
+  // view. Returns false and changes
   // nothing when the path is no existing folder or lies in a hidden folder; returns true without
   // raising Change when it names the current folder.
   bool SetDirectory(const QString& path);
 
   // The root of the volume shown.
   QString Root() const { return m_root; }
-  QFileSystemModel* FileSystemModel() const { return m_model; }
+  TFolderModel* FileSystemModel() const { return m_model; }
 
  signals:
   void Change(const QString& folder);
@@ -61,11 +61,7 @@ class TDirectoryTreeView : public QTreeView {
   void hideOtherTopRows();
   QString volumeRoot(const QString& folder) const;
 
-  // Gives every folder the same icon: the model asks it for each entry it reads, files included,
-  // on the interface thread, and the desktop's provider looks up the icon theme and the MIME
-  // type of every one (20-30 ms for a folder of a few hundred photos).
-  std::unique_ptr<QAbstractFileIconProvider> m_icons;
-  QFileSystemModel* m_model;
+  TFolderModel* m_model;
   QPointer<TDriveCombo> m_combo;
   QString m_directory;
   QString m_root;
@@ -73,7 +69,7 @@ class TDirectoryTreeView : public QTreeView {
   void scrollToCurrent();
 
   // The folder SetDirectory made current, kept until the user moves or scrolls: it is scrolled
-  // back into view as the folders around it are read in.
+  // back into view when folders read in above it push it down.
   QString m_scrollPending;
   bool m_scrollQueued = false;
   bool m_settingDrive = false;  // the drive box is being moved by this list

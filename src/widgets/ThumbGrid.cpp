@@ -43,6 +43,7 @@ int TThumbGrid::AppendImage(const QString& path) {
   m_selected.push_back(0);
   const int index = ImageCount() - 1;
   m_indexOfId[m_items.back().id] = index;
+  m_backgroundDirty = true;
   updateScrollBars();
   viewport()->update();
   return index;
@@ -58,6 +59,9 @@ void TThumbGrid::Clear() {
   m_itemIndex = -1;
   m_anchor = -1;
   m_hasTopText = m_hasBottomText = false;
+  m_windowBegin = m_windowEnd = 0;
+  m_backgroundDirty = true;
+  m_backgroundFocus = -1;
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
   updateScrollBars();
@@ -110,6 +114,8 @@ void TThumbGrid::ReloadImage(int index) {
   item.thumbnailBox = QSize();
   item.failed = false;
   item.forceDecode = true;
+  // Off screen, the file's new cache entry comes from the background list.
+  m_backgroundDirty = true;
   viewport()->update();
 }
 
@@ -155,6 +161,8 @@ void TThumbGrid::reindexFrom(int index) {
 void TThumbGrid::onThumbnailReady(quint64 id, const QImage& image, QSize box) {
   const int index = indexOfId(id);
   if (index < 0) return;  // the item left the grid meanwhile
+  // Scrolled far away meanwhile: the picture is in the shared cache for when it comes back.
+  if (!inMemoryWindow(index)) return;
   Item& item = m_items[index];
   if (item.thumbnail.isNull()) m_loadedOrder.push_back(id);
   item.thumbnail =
@@ -196,6 +204,42 @@ void TThumbGrid::evictThumbnails() {
     }
     m_items[index].thumbnail = QImage();
     m_items[index].thumbnailBox = QSize();
+  }
+}
+
+void TThumbGrid::setMemoryWindow(int first, int last) {
+  const int margin = last - first + 1;
+  const int begin = std::max(0, first - margin);
+  const int end = std::min(ImageCount(), last + 1 + margin);
+  if (begin == m_windowBegin && end == m_windowEnd) return;
+  m_windowBegin = begin;
+  m_windowEnd = end;
+  std::deque<quint64> kept;
+  for (const quint64 id : m_loadedOrder) {
+    const int index = indexOfId(id);
+    if (index < 0) continue;
+    if (inMemoryWindow(index)) {
+      kept.push_back(id);
+      continue;
+    }
+    m_items[index].thumbnail = QImage();
+    m_items[index].thumbnailBox = QSize();
+  }
+  m_loadedOrder.swap(kept);
+}
+
+void TThumbGrid::scheduleBackground(int firstOnScreen) {
+  if (m_backgroundDirty) {
+    m_backgroundDirty = false;
+    std::vector<TThumbnailLoader::Request> files;
+    files.reserve(m_items.size());
+    for (const Item& item : m_items) files.push_back({item.id, item.path, {}, false});
+    m_loader->setBackground(files, thumbBox());
+    m_backgroundFocus = -1;
+  }
+  if (firstOnScreen != m_backgroundFocus) {
+    m_backgroundFocus = firstOnScreen;
+    m_loader->setBackgroundFocus(firstOnScreen);
   }
 }
 
@@ -296,8 +340,10 @@ void TThumbGrid::SetThumbHeight(int height) {
 }
 
 void TThumbGrid::sizeChanged() {
-  // Waiting requests are for the old size; what is on screen asks again when painted.
+  // Waiting requests are for the old size; what is on screen asks again when painted, and the
+  // background list starts over in the new size's flavour.
   m_loader->cancelAll();
+  m_backgroundDirty = true;
   updateScrollBars();
   viewport()->update();
 }
@@ -409,8 +455,10 @@ void TThumbGrid::paintEvent(QPaintEvent* event) {
   const QColor placeholder = palette().color(QPalette::Midlight);
   std::vector<int> wanted;
   const QRegion& dirty = event->region();
+  const std::vector<std::pair<int, int>> ranges = visibleRanges();
+  if (!ranges.empty()) setMemoryWindow(ranges.front().first, ranges.back().second - 1);
 
-  for (const auto& [begin, end] : visibleRanges()) {
+  for (const auto& [begin, end] : ranges) {
     for (int i = begin; i < end; ++i) {
       Item& item = m_items[i];
       if (!item.failed && item.thumbnailBox != box) wanted.push_back(i);
@@ -471,6 +519,7 @@ void TThumbGrid::paintEvent(QPaintEvent* event) {
     item.forceDecode = false;
   }
   if (!requests.empty()) m_loader->request(requests);
+  if (!ranges.empty()) scheduleBackground(ranges.front().first);
 }
 
 void TThumbGrid::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,15 @@
 // until it arrives. The interface thread never decodes and never waits for a decode. Painting
 // visits only the cells on screen, so a folder of ten thousand files costs no more than ten.
 //
+// Once the cells on screen are asked for, the rest of the items go to the loader's background
+// list: their thumbnails are made into the shared cache at the lowest priority, from the first
+// cell on screen onwards, so a scroll later finds them there. A scroll, a resize or a new
+// selection moves that starting point; a new fill, Clear or a new thumbnail size starts over.
+//
+// Memory: decoded thumbnails are held only for the cells on screen and one screenful of cells
+// before and after them (and never more than ImageCacheSize). A cell further away drops its
+// picture and, when it comes back into view, reads it again from the shared cache.
+//
 // Indices are 0-based grid positions. The selection keeps the order in which the user picked
 // the thumbnails. Interface thread only.
 
@@ -81,7 +90,8 @@ class TThumbGrid : public QAbstractScrollArea {
   // The column count; 0 shows every item in a single row.
   int GridWidth() const { return m_gridWidth; }
   void SetGridWidth(int columns);
-  // How many thumbnails stay in memory; those made longest ago go first, never one on screen.
+  // How many thumbnails stay in memory at most; those made longest ago go first, never one on
+  // screen. Cells more than a screenful away from the view drop theirs whatever this allows.
   int ImageCacheSize() const { return m_imageCacheSize; }
   void SetImageCacheSize(int count);
   // Remove items whose file cannot be read (the default), or show them crossed out.
@@ -146,6 +156,11 @@ class TThumbGrid : public QAbstractScrollArea {
   // First and one-past-last index of every row on screen.
   std::vector<std::pair<int, int>> visibleRanges() const;
   void evictThumbnails();
+  // Moves the band of cells that may hold a thumbnail to the screen around [first, last] and
+  // drops the thumbnails outside it.
+  void setMemoryWindow(int first, int last);
+  bool inMemoryWindow(int index) const { return index >= m_windowBegin && index < m_windowEnd; }
+  void scheduleBackground(int firstOnScreen);
   void selectOnly(int index);
   void addToSelection(int index);
   void removeFromSelection(int index);
@@ -170,6 +185,11 @@ class TThumbGrid : public QAbstractScrollArea {
   bool m_hasTopText = false;
   bool m_hasBottomText = false;
   std::deque<quint64> m_loadedOrder;  // ids with a thumbnail in memory, oldest first
+  // The items [m_windowBegin, m_windowEnd) may keep a thumbnail; set at every paint.
+  int m_windowBegin = 0;
+  int m_windowEnd = 0;
+  bool m_backgroundDirty = true;  // the loader's background list no longer matches the items
+  int m_backgroundFocus = -1;
 };
 
 }  // namespace pictaro

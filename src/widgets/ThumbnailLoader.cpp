@@ -210,6 +210,20 @@ QImage TThumbnailCache::read(const QString& absolutePath, int flavourEdge, int* 
   return image;
 }
 
+bool TThumbnailCache::hasValid(const QString& absolutePath, int flavourEdge) const {
+  if (!QFileInfo(absolutePath).isFile()) return false;
+  QImageReader reader(entryPath(absolutePath, flavourEdge), "png");
+  if (!reader.canRead()) return false;
+  // The header read stops at the image data; our entries (and most others) carry their text
+  // before it.
+  const QString uri = reader.text(QStringLiteral("Thumb::URI"));
+  const QString mtimeText = reader.text(QStringLiteral("Thumb::MTime"));
+  if (uri.isEmpty() || mtimeText.isEmpty()) return !read(absolutePath, flavourEdge).isNull();
+  bool ok = false;
+  const qint64 mtime = mtimeText.trimmed().toLongLong(&ok);
+  return uri == fileUri(absolutePath) && ok && mtime == modificationSeconds(absolutePath);
+}
+
 bool TThumbnailCache::write(const QString& absolutePath, int flavourEdge, const QImage& thumbnail,
                             int orientation) const {
   if (thumbnail.isNull()) return false;
@@ -275,6 +289,10 @@ void TThumbnailLoader::request(const std::vector<Request>& requests) {
         m_queue.splice(m_queue.begin(), m_queue, it->second);
         continue;
       }
+      if (const auto it = m_parked.find(r->id); it != m_parked.end()) {
+        if (!r->forceDecode && it->second.box == r->box) continue;
+        m_parked.erase(it);
+      }
       if (!r->forceDecode) {
         if (const auto it = m_running.find(r->id); it != m_running.end() && it->second == r->box) continue;
         if (std::any_of(m_results.begin(), m_results.end(),
@@ -303,14 +321,64 @@ void TThumbnailLoader::cancel(quint64 id) {
     m_queue.erase(it->second);
     m_queued.erase(it);
   }
+  m_parked.erase(id);
+  if (const auto it = m_bgIndex.find(id); it != m_bgIndex.end()) {
+    BackgroundJob& job = m_background[it->second];
+    if (!job.done) {
+      job.done = true;
+      --m_bgRemaining;
+      postBackgroundFinishedIfDone();
+    }
+  }
 }
 
 void TThumbnailLoader::cancelAll() {
   std::lock_guard lock(m_mutex);
   m_queue.clear();
   m_queued.clear();
+  m_parked.clear();
   m_results.clear();
   ++m_generation;
+  m_background.clear();
+  m_bgIndex.clear();
+  m_bgRemaining = 0;
+  m_bgCursor = 0;
+  ++m_bgGeneration;
+  m_bgReported = true;
+}
+
+void TThumbnailLoader::setBackground(const std::vector<Request>& files, QSize box) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_background.clear();
+    m_bgIndex.clear();
+    ++m_bgGeneration;
+    const std::optional<int> flavour = TThumbnailCache::flavourEdge(std::max(box.width(), box.height()));
+    // Thumbnails larger than any flavour are never cached: there is nothing to fill.
+    if (flavour) {
+      m_background.reserve(files.size());
+      for (const Request& r : files) {
+        if (m_bgIndex.emplace(r.id, m_background.size()).second) m_background.push_back({r.id, r.path, false});
+      }
+    }
+    m_bgFlavour = flavour.value_or(0);
+    m_bgRemaining = m_background.size();
+    m_bgCursor = 0;
+    m_bgReported = false;
+  }
+  m_wake.notify_all();
+  // An empty list is finished at once; the report stays out of the caller's own call.
+  QMetaObject::invokeMethod(this, "reportBackgroundFinished", Qt::QueuedConnection, Q_ARG(quint64, m_bgGeneration));
+}
+
+void TThumbnailLoader::setBackgroundFocus(int position) {
+  std::lock_guard lock(m_mutex);
+  if (position >= 0 && static_cast<std::size_t>(position) < m_background.size()) m_bgCursor = position;
+}
+
+int TThumbnailLoader::backgroundPendingCount() const {
+  std::lock_guard lock(m_mutex);
+  return static_cast<int>(m_bgRemaining) + m_bgRunning;
 }
 
 int TThumbnailLoader::decodeCount() const {
@@ -328,26 +396,151 @@ std::vector<std::thread::id> TThumbnailLoader::decodeThreads() const {
   return m_decodeThreads;
 }
 
+std::vector<quint64> TThumbnailLoader::decodeOrder() const {
+  std::lock_guard lock(m_mutex);
+  return m_decodeOrder;
+}
+
+void TThumbnailLoader::noteDecode(quint64 id) {
+  if (std::find(m_decodeThreads.begin(), m_decodeThreads.end(), std::this_thread::get_id()) == m_decodeThreads.end())
+    m_decodeThreads.push_back(std::this_thread::get_id());
+  if (m_decodeOrder.size() < kDecodeLogLength) m_decodeOrder.push_back(id);
+}
+
+int TThumbnailLoader::backgroundDecodeCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_bgDecodes;
+}
+
+int TThumbnailLoader::backgroundSkipCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_bgSkips;
+}
+
 int TThumbnailLoader::pendingCount() const {
   std::lock_guard lock(m_mutex);
-  return static_cast<int>(m_queue.size());
+  return static_cast<int>(m_queue.size() + m_parked.size());
 }
 
 void TThumbnailLoader::workerLoop() {
   SetCurrentThreadNice(kThumbnailNice);
   for (;;) {
     Job job;
+    BackgroundJob background;
+    int flavour = 0;
+    std::uint64_t bgGeneration = 0;
+    bool isBackground = false;
     {
       std::unique_lock lock(m_mutex);
-      m_wake.wait(lock, [this] { return m_stopping || (!m_paused && !m_queue.empty()); });
-      if (m_stopping) return;
-      job = std::move(m_queue.front());
-      m_queued.erase(job.id);
-      m_queue.pop_front();
-      m_running[job.id] = job.box;
+      for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || (!m_paused && (!m_queue.empty() || !backgroundEmpty())); });
+        if (m_stopping) return;
+        if (!m_queue.empty()) {
+          job = std::move(m_queue.front());
+          m_queued.erase(job.id);
+          m_queue.pop_front();
+          if (!job.forceDecode && m_bgRunningIds.count(job.id)) {
+            m_parked[job.id] = std::move(job);
+            continue;
+          }
+          m_running[job.id] = job.box;
+          break;
+        }
+        if (takeBackground(background, flavour, bgGeneration)) {
+          isBackground = true;
+          break;
+        }
+      }
     }
-    runJob(job);
+    if (isBackground)
+      runBackground(background, flavour, bgGeneration);
+    else
+      runJob(job);
   }
+}
+
+bool TThumbnailLoader::takeBackground(BackgroundJob& job, int& flavour, std::uint64_t& generation) {
+  // Called with the lock held.
+  while (m_bgRemaining > 0) {
+    if (m_bgCursor >= m_background.size()) m_bgCursor = 0;
+    BackgroundJob& next = m_background[m_bgCursor++];
+    if (next.done) continue;
+    next.done = true;
+    --m_bgRemaining;
+    // A request for the same file makes the entry itself.
+    if (m_queued.count(next.id) || m_running.count(next.id) || m_parked.count(next.id)) {
+      ++m_bgSkips;
+      continue;
+    }
+    job = next;
+    flavour = m_bgFlavour;
+    generation = m_bgGeneration;
+    ++m_bgRunning;
+    ++m_bgRunningIds[job.id];
+    return true;
+  }
+  postBackgroundFinishedIfDone();
+  return false;
+}
+
+void TThumbnailLoader::postBackgroundFinishedIfDone() {
+  // Called with the lock held; the report runs on the interface thread and checks again.
+  if (m_bgRemaining == 0 && m_bgRunning == 0 && !m_bgReported)
+    QMetaObject::invokeMethod(this, "reportBackgroundFinished", Qt::QueuedConnection, Q_ARG(quint64, m_bgGeneration));
+}
+
+void TThumbnailLoader::runBackground(const BackgroundJob& job, int flavour, std::uint64_t generation) {
+  bool decoded = false, cacheFailed = false;
+  try {
+    const QFileInfo info(job.path);
+    const QString path = info.absoluteFilePath();
+    if (info.isFile() && !m_cache.hasValid(path, flavour)) {
+      decoded = true;
+      {
+        std::lock_guard lock(m_mutex);
+        noteDecode(job.id);
+      }
+      const QSize fitted = decodeBoxFor(path, QSize(flavour, flavour));
+      TIOParams params;
+      const TIEBitmap bitmap =
+          IELoadThumbnail(QFile::encodeName(path).toStdString(), fitted.width(), fitted.height(), &params);
+      const QImage upright = fitInto(IEBitmapToQImage(bitmap), QSize(flavour, flavour));
+      if (!upright.isNull()) cacheFailed = !m_cache.write(path, flavour, upright, params.EXIF_Orientation);
+    }
+  } catch (const std::exception&) {
+    // An unreadable file is the grid's to report, when it comes into view.
+  }
+  {
+    std::lock_guard lock(m_mutex);
+    --m_bgRunning;
+    if (const auto it = m_bgRunningIds.find(job.id); it != m_bgRunningIds.end() && --it->second == 0)
+      m_bgRunningIds.erase(it);
+    if (decoded) {
+      ++m_bgDecodes;
+    } else {
+      ++m_bgSkips;
+    }
+    if (cacheFailed && generation == m_bgGeneration) {
+      for (BackgroundJob& rest : m_background) rest.done = true;
+      m_bgRemaining = 0;
+    }
+    if (const auto it = m_parked.find(job.id); it != m_parked.end()) {
+      m_queue.push_front(std::move(it->second));
+      m_queued[job.id] = m_queue.begin();
+      m_parked.erase(it);
+    }
+    postBackgroundFinishedIfDone();
+  }
+  m_wake.notify_all();
+}
+
+void TThumbnailLoader::reportBackgroundFinished(quint64 generation) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (generation != m_bgGeneration || m_bgReported || m_bgRemaining != 0 || m_bgRunning != 0) return;
+    m_bgReported = true;
+  }
+  emit backgroundFinished();
 }
 
 void TThumbnailLoader::runJob(const Job& job) {
@@ -412,9 +605,7 @@ QImage TThumbnailLoader::makeThumbnail(const Job& job) {
     {
       std::lock_guard lock(m_mutex);
       ++m_decodes;
-      if (std::find(m_decodeThreads.begin(), m_decodeThreads.end(), std::this_thread::get_id()) ==
-          m_decodeThreads.end())
-        m_decodeThreads.push_back(std::this_thread::get_id());
+      noteDecode(job.id);
     }
     const QSize decodeBox = flavour ? QSize(*flavour, *flavour) : job.box;
     const QSize fitted = decodeBoxFor(path, decodeBox);

@@ -5,6 +5,10 @@
 // TThumbnailCache is a value type over one cache root; its functions may be called from any
 // thread. TThumbnailLoader lives on the interface thread: requests, cancellation and its signals
 // belong to that thread, while decoding and cache traffic happen on its worker threads.
+//
+// The loader has two queues. Requests are what the grid shows: they are delivered as images and
+// always go first. Background jobs only put a file's entry into the shared cache (nothing is
+// delivered, nothing is held in memory); a worker takes one only while no request waits.
 
 #include <QImage>
 #include <QObject>
@@ -49,6 +53,9 @@ class TThumbnailCache {
   // `orientation`, when given, receives the EXIF orientation the entry was turned upright from
   // (0 when the entry does not say: another program wrote it).
   QImage read(const QString& absolutePath, int flavourEdge, int* orientation = nullptr) const;
+  // Whether read() would find a valid entry, judged from the entry's text chunks without
+  // decoding its pixels (an entry whose text follows its image data is decoded after all).
+  bool hasValid(const QString& absolutePath, int flavourEdge) const;
 
   // Stores a thumbnail (already no larger than the flavour's edge) as PNG with tEXt chunks
   // Thumb::URI, Thumb::MTime, Thumb::Size and our own orientation key. The folders are made
@@ -90,23 +97,44 @@ class TThumbnailLoader : public QObject {
   // While paused the workers start nothing new; requests wait in the queue.
   void setPaused(bool paused);
 
+  // Replaces the background list: every file gets its cache entry for the flavour that covers
+  // `box`, in list order from the focus on (see setBackgroundFocus), then from the start. A
+  // file with a valid entry is not decoded again. Only the id and path of each entry are used.
+  // Cancelled by cancelAll(); cancel(id) drops the id from it too. When the cache cannot be
+  // written, the rest of the list is dropped: decoding it would only be thrown away.
+  void setBackground(const std::vector<Request>& files, QSize box);
+  // The background list's position to go on from: the grid's first cell on screen, so what is
+  // near the view is cached first after a scroll or a new selection.
+  void setBackgroundFocus(int position);
+  int backgroundPendingCount() const;
+
   // Turn thumbnails upright by their EXIF orientation (the default) or show them as stored.
   void setAdjustOrientation(bool on) { m_adjustOrientation = on; }
   bool adjustOrientation() const { return m_adjustOrientation; }
 
   const TThumbnailCache& cache() const { return m_cache; }
 
-  // What the workers did, for tests and diagnostics.
+  // What the workers did, for tests and diagnostics. The first two count requests only;
+  // background jobs count apart: decoded into the cache, or skipped for a valid entry.
   int decodeCount() const;
   int cacheHitCount() const;
+  int backgroundDecodeCount() const;
+  int backgroundSkipCount() const;
   // Every thread that has decoded a file, each once.
   std::vector<std::thread::id> decodeThreads() const;
+  // The ids of the files decoded, requests and background alike, in the order their decodes
+  // started (the first kDecodeLogLength only).
+  std::vector<quint64> decodeOrder() const;
+  static constexpr std::size_t kDecodeLogLength = 4096;
   int pendingCount() const;
 
  signals:
   // `box` is the cell size the thumbnail was made for.
   void thumbnailReady(quint64 id, const QImage& image, QSize box);
   void thumbnailFailed(quint64 id, const QString& reason);
+  // The background list is worked through: every file of it has its cache entry, or could not
+  // be read, or the cache could not be written. Raised once per list.
+  void backgroundFinished();
 
  private:
   struct Job {
@@ -126,10 +154,22 @@ class TThumbnailLoader : public QObject {
     QString error;
   };
 
+  struct BackgroundJob {
+    quint64 id = 0;
+    QString path;
+    bool done = false;
+  };
+
   Q_INVOKABLE void deliverResults();
+  Q_INVOKABLE void reportBackgroundFinished(quint64 generation);
   void workerLoop();
   void runJob(const Job& job);
   QImage makeThumbnail(const Job& job);
+  // Takes the next background job under the lock; false when none is left.
+  bool takeBackground(BackgroundJob& job, int& flavour, std::uint64_t& generation);
+  void runBackground(const BackgroundJob& job, int flavour, std::uint64_t generation);
+  bool backgroundEmpty() const { return m_bgRemaining == 0; }
+  void postBackgroundFinishedIfDone();
 
   TThumbnailCache m_cache;
   std::atomic<bool> m_adjustOrientation{true};
@@ -139,6 +179,10 @@ class TThumbnailLoader : public QObject {
   std::list<Job> m_queue;  // front first
   std::unordered_map<quint64, std::list<Job>::iterator> m_queued;
   std::unordered_map<quint64, QSize> m_running;
+  // Requests that came in while a background job was making the same file's entry: they wait
+  // for it, then read that entry instead of decoding the file a second time.
+  std::unordered_map<quint64, Job> m_parked;
+  std::unordered_map<quint64, int> m_bgRunningIds;
   std::vector<Result> m_results;  // made, waiting for the interface thread
   bool m_deliveryPosted = false;
   bool m_stopping = false;
@@ -146,7 +190,22 @@ class TThumbnailLoader : public QObject {
   std::atomic<std::uint64_t> m_generation{0};
   int m_decodes = 0;
   int m_cacheHits = 0;
+  int m_bgDecodes = 0;
+  int m_bgSkips = 0;
+
+  // The background list, in the grid's order; `m_bgCursor` walks it from the focus to the end
+  // and then wraps round once to the start.
+  std::vector<BackgroundJob> m_background;
+  std::unordered_map<quint64, std::size_t> m_bgIndex;
+  std::size_t m_bgCursor = 0;
+  std::size_t m_bgRemaining = 0;
+  int m_bgFlavour = 0;
+  int m_bgRunning = 0;
+  std::uint64_t m_bgGeneration = 0;  // bumped by every new list and by cancelAll
+  bool m_bgReported = true;          // backgroundFinished was raised for the current list
   std::vector<std::thread::id> m_decodeThreads;
+  std::vector<quint64> m_decodeOrder;
+  void noteDecode(quint64 id);  // with the lock held
   std::vector<std::thread> m_workers;
 };
 

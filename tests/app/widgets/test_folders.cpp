@@ -1,6 +1,7 @@
 // The drive box and the folder list: which volumes are listed and which one holds a path, the
 // folders shown (no files, no hidden folders, case ignored in the order), the one Change per
-// real folder change whatever caused it, and the two widgets following each other.
+// real folder change whatever caused it, the two widgets following each other, and the folder
+// model reading folders only, and only when asked.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,13 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "widgets/DirectoryTreeView.h"
 #include "widgets/DriveCombo.h"
+#include "widgets/FolderModel.h"
 
 namespace pictaro {
 namespace {
@@ -128,7 +131,7 @@ class FolderTreeTest : public testing::Test {
   // folders on a worker thread and sorts them on a later turn of the event loop. Returns what
   // was shown last, for the failure message.
   static QStringList waitShown(TDirectoryTreeView& tree, const QString& folder, const QStringList& expected) {
-    QFileSystemModel* model = tree.FileSystemModel();
+    TFolderModel* model = tree.FileSystemModel();
     QStringList names;
     (void)QTest::qWaitFor(
         [&] {
@@ -168,7 +171,7 @@ TEST_F(FolderTreeTest, SetDirectorySelectsAndReportsOnce) {
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy[0][0].toString(), deep);
   EXPECT_EQ(tree.Directory(), deep);
-  QFileSystemModel* model = tree.FileSystemModel();
+  TFolderModel* model = tree.FileSystemModel();
   const QModelIndex index = model->index(deep);
   EXPECT_EQ(tree.currentIndex(), index);
   EXPECT_TRUE(tree.selectionModel()->isSelected(index));
@@ -245,7 +248,7 @@ TEST_F(FolderTreeTest, LinkedDriveBoxAndFolderListFollowEachOther) {
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(drives.count(), 1);
   // Only the volume's root is shown at the top, not the folders read in beside it.
-  QFileSystemModel* model = tree.FileSystemModel();
+  TFolderModel* model = tree.FileSystemModel();
   EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(m_base)) == 6; }, kTimeout));
   EXPECT_EQ(waitShown(tree, m_base, {"vol"}), QStringList{"vol"});
 
@@ -270,6 +273,101 @@ TEST_F(FolderTreeTest, LinkedDriveBoxAndFolderListFollowEachOther) {
   ASSERT_EQ(changes.count(), 4);
   EXPECT_EQ(changes[3][0].toString(), "/");
   EXPECT_EQ(drives.count(), 4);
+}
+
+// A folder of many files and a few subfolders: only the subfolders are listed, in the list's
+// order; what lies below them is not read until they are expanded, and a folder without
+// subfolders shows no expander where the file system tells it without reading the folder.
+int row(const QStringList& names, const char* name) { return static_cast<int>(names.indexOf(name)); }
+
+TEST(FolderModel, ListsOnlyFoldersAndReadsThemWhenAsked) {
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const QString base = QDir::cleanPath(temp.path()) + "/many";
+  QDir dir;
+  for (const char* sub : {"many/Beta", "many/alpha", "many/Photos1/inner", "many/.cache/x", "many/zeta"})
+    ASSERT_TRUE(dir.mkpath(temp.filePath(sub)));
+  for (int i = 0; i < 3000; ++i) {
+    QFile f(QStringLiteral("%1/img_%2.jpg").arg(base).arg(i));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QFile::link(base + "/zeta", base + "/link-to-zeta"));
+  ASSERT_TRUE(QFile::link(base + "/nowhere", base + "/dangling"));
+  ASSERT_TRUE(QFile::link(base + "/img_1.jpg", base + "/link-to-file"));
+
+  const QStringList expected = {"alpha", "Beta", "link-to-zeta", "Photos1", "zeta"};
+  TFolderModel model;
+  const QModelIndex many = model.index(base);
+  ASSERT_TRUE(many.isValid());
+  EXPECT_EQ(model.filePath(many), base);
+  EXPECT_TRUE(model.canFetchMore(many));  // found without reading it
+  EXPECT_EQ(model.rowCount(many), 0);
+  model.fetchMore(many);
+  QStringList names;
+  for (int row = 0; row < model.rowCount(many); ++row) names << model.index(row, 0, many).data().toString();
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(model.index(base + "/Photos1").data(TFolderModel::FilePathRole).toString(), base + "/Photos1");
+  EXPECT_FALSE(model.index(base + "/.cache").isValid());
+  EXPECT_FALSE(model.index(base + "/img_1.jpg").isValid());
+
+  const QModelIndex photos1 = model.index(row(expected, "Photos1"), 0, many);
+  EXPECT_TRUE(model.canFetchMore(photos1));
+  EXPECT_TRUE(model.hasChildren(photos1));
+  model.fetchMore(photos1);
+  EXPECT_EQ(model.rowCount(photos1), 1);
+  // Told without reading the folder; where the file system counts subfolder links (tmpfs and
+  // ext4 do, as under the test's temporary folder) a leaf shows no expander.
+  const QModelIndex zeta = model.index(row(expected, "zeta"), 0, many);
+  const bool leafKnown =
+      QStorageInfo(base).fileSystemType().startsWith("ext") || QStorageInfo(base).fileSystemType() == "tmpfs";
+  if (leafKnown) EXPECT_FALSE(model.hasChildren(zeta));
+  EXPECT_TRUE(model.canFetchMore(zeta));
+
+  // Folders made and removed since: a refresh inserts and removes just those rows.
+  ASSERT_TRUE(dir.mkpath(base + "/charlie"));
+  ASSERT_TRUE(QDir(base + "/Beta").removeRecursively());
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  model.refresh(many);
+  names.clear();
+  for (int row = 0; row < model.rowCount(many); ++row) names << model.index(row, 0, many).data().toString();
+  EXPECT_EQ(names, QStringList({"alpha", "charlie", "link-to-zeta", "Photos1", "zeta"}));
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_EQ(model.rowCount(model.index(base + "/Photos1")), 1);  // what was read below stays
+  EXPECT_EQ(model.parent(model.index(base + "/zeta")), many);
+}
+
+// Names that sort differently by byte, by case or by number keep the order the platform's own
+// file-system model gives them.
+TEST(FolderModel, SortsLikeThePlatformModel) {
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const QString base = QDir::cleanPath(temp.path());
+  for (const char* name :
+       {"photos10", "photos9", "Photos1", "b", "A", "_x", "x_", "2024-01", "2024-1", "\xC3\xA9t\xC3\xA9", "e"})
+    ASSERT_TRUE(QDir(base).mkdir(QString::fromUtf8(name)));
+  QStringList ours;
+  for (const QString& name : TFolderModel::readSubfolders(base)) ours << name;
+  ASSERT_EQ(ours.size(), 11);
+
+  // The platform's model reads on a thread of its own and sorts a turn later: wait for it to
+  // show the same list, and show what it had when it never does.
+  QFileSystemModel platform;
+  platform.setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+  platform.setRootPath(base);
+  platform.sort(0, Qt::AscendingOrder);
+  QStringList theirs;
+  (void)QTest::qWaitFor(
+      [&] {
+        const QModelIndex parent = platform.index(base);
+        theirs.clear();
+        for (int row = 0; row < platform.rowCount(parent); ++row)
+          theirs << platform.index(row, 0, parent).data().toString();
+        return theirs == ours;
+      },
+      kTimeout);
+  EXPECT_EQ(ours, theirs);
 }
 
 }  // namespace

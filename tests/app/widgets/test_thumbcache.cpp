@@ -151,10 +151,16 @@ TEST_F(ThumbCacheFiles, ChangedFileOrForeignEntryIsInvalid) {
   QFile::copy(cache.entryPath(m_image, 128), cache.entryPath(other, 128));
   EXPECT_TRUE(cache.read(other, 128).isNull());
 
+  EXPECT_FALSE(cache.hasValid(other, 128));
+  EXPECT_TRUE(cache.hasValid(m_image, 128));
+  EXPECT_FALSE(cache.hasValid(m_image, 256));
+
   setMTime(m_image, QFileInfo(m_image).lastModified().addSecs(5));
   EXPECT_TRUE(cache.read(m_image, 128).isNull());
+  EXPECT_FALSE(cache.hasValid(m_image, 128));
   QFile::remove(m_image);
   EXPECT_TRUE(cache.read(m_image, 128).isNull());
+  EXPECT_FALSE(cache.hasValid(m_image, 128));
 }
 
 TEST_F(ThumbCacheFiles, UnwritableCacheAndThumbnailsOfThumbnailsAreSkipped) {
@@ -282,6 +288,55 @@ TEST_F(ThumbCacheFiles, LoaderReportsUnreadableAndMissingFiles) {
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (QList<quint64>{7, 8}));
   EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty());
+}
+
+// One worker: a request goes before every background job; the background list starts at its
+// focus, wraps round to the start, and skips the file the request already cached. A file whose
+// entry is still valid from before is not decoded again.
+TEST_F(ThumbCacheFiles, BackgroundListComesAfterRequestsFromItsFocusRound) {
+  QStringList paths;
+  std::vector<TThumbnailLoader::Request> files;
+  for (int i = 0; i < 6; ++i) {
+    paths << m_dir.filePath(QStringLiteral("pics/b%1.png").arg(i));
+    writeImage(paths.back(), 20 + i, 10 + i);
+    files.push_back({quint64(i + 1), paths.back(), {}, false});
+  }
+  TThumbnailLoader loader(1, root());
+  QSignalSpy finished(&loader, &TThumbnailLoader::backgroundFinished);
+  QSignalSpy ready(&loader, &TThumbnailLoader::thumbnailReady);
+  loader.setPaused(true);
+  loader.setBackground(files, QSize(100, 100));
+  loader.setBackgroundFocus(4);
+  loader.request(3, paths[2], QSize(100, 100));
+  EXPECT_EQ(loader.backgroundPendingCount(), 6);
+  loader.setPaused(false);
+  ASSERT_TRUE(finished.wait(10000));
+  ASSERT_TRUE(ready.size() == 1 || ready.wait(10000));
+  EXPECT_EQ(loader.decodeOrder(), (std::vector<quint64>{3, 5, 6, 1, 2, 4}));
+  EXPECT_EQ(loader.decodeCount(), 1);
+  EXPECT_EQ(loader.backgroundDecodeCount(), 5);
+  EXPECT_EQ(loader.backgroundSkipCount(), 1);
+  for (const QString& path : paths) EXPECT_TRUE(loader.cache().hasValid(path, 128));
+
+  // A second pass over the same files finds every entry; one rewritten file is made again.
+  setMTime(paths[0], QFileInfo(paths[0]).lastModified().addSecs(5));
+  loader.setBackground(files, QSize(100, 100));
+  ASSERT_TRUE(finished.wait(10000));
+  EXPECT_EQ(loader.backgroundDecodeCount(), 6);
+  EXPECT_EQ(loader.backgroundSkipCount(), 6);
+  EXPECT_EQ(loader.decodeOrder().back(), 1u);
+
+  // A list whose every file is taken off it (the items left the grid) is done as well.
+  loader.setPaused(true);
+  loader.setBackground(files, QSize(100, 100));
+  for (const auto& file : files) loader.cancel(file.id);
+  ASSERT_TRUE(finished.wait(10000));
+  EXPECT_EQ(finished.size(), 3);
+
+  // Cancelling drops what is left.
+  loader.setBackground(files, QSize(100, 100));
+  loader.cancelAll();
+  EXPECT_EQ(loader.backgroundPendingCount(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The thumbnail grid: thumbnails made off the interface thread and painted into place, removal
-// of unreadable files, the selection order of clicks, the layout rules, and the shared cache
-// sparing a second decode.
+// of unreadable files, the selection order of clicks, the layout rules, the shared cache sparing
+// a second decode, the whole folder cached in the background and the memory bound.
 
 #include <gtest/gtest.h>
 
@@ -384,6 +384,87 @@ TEST_F(ThumbGridTest, OnlyCellsOnScreenAreAskedFor) {
   grid->SetImageCacheSize(10);
   grid->EnsureVisible(9999);
   EXPECT_TRUE(waitUntil([&] { return grid->HasThumbnail(9999) && !grid->HasThumbnail(0); }));
+}
+
+// Without any scrolling, every file of the folder ends up in the shared cache, each decoded once;
+// the grid holds pictures only around the screen, and a scroll fetches the others back from the
+// cache instead of decoding them again.
+TEST_F(ThumbGridTest, WholeFolderIsCachedInTheBackgroundAndReadBackWhenScrolledTo) {
+  constexpr int kFiles = 40;
+  const QStringList paths = writeFolder(kFiles);
+  auto grid = makeGrid();
+  grid->resize(230, 230);  // two columns, three rows on screen (the third in part)
+  grid->SetGridWidth(2);
+  QSignalSpy finished(&grid->Loader(), &TThumbnailLoader::backgroundFinished);
+  fill(*grid, paths);
+  showAndWait(*grid);
+  ASSERT_TRUE(finished.wait(20000));
+  ASSERT_TRUE(waitUntil([&] { return grid->HasThumbnail(0) && grid->HasThumbnail(5); }));
+
+  const TThumbnailCache& cache = grid->Loader().cache();
+  for (const QString& path : paths) EXPECT_TRUE(cache.hasValid(path, 128)) << path.toStdString();
+  const TThumbnailLoader& loader = grid->Loader();
+  EXPECT_EQ(loader.decodeCount() + loader.backgroundDecodeCount(), kFiles);
+  EXPECT_LE(loader.decodeCount(), 6);
+  EXPECT_FALSE(grid->HasThumbnail(kFiles - 1));
+
+  // The end of the folder comes from the cache; the start, more than a screen away, lets go.
+  grid->EnsureVisible(kFiles - 1);
+  ASSERT_TRUE(waitUntil([&] { return grid->HasThumbnail(kFiles - 1) && grid->HasThumbnail(kFiles - 6); }));
+  for (int i = 0; i < kFiles - 18; ++i) EXPECT_FALSE(grid->HasThumbnail(i)) << i;
+  expectNear(paintedCentre(*grid, kFiles - 1), colourOf(kFiles - 1), 8);
+
+  grid->EnsureVisible(0);
+  ASSERT_TRUE(waitUntil([&] { return grid->HasThumbnail(0) && grid->HasThumbnail(5); }));
+  expectNear(paintedCentre(*grid, 0), colourOf(0), 8);
+  EXPECT_EQ(loader.decodeCount() + loader.backgroundDecodeCount(), kFiles);
+  EXPECT_GE(loader.cacheHitCount(), 12);
+  EXPECT_EQ(finished.size(), 1);
+}
+
+// However long the folder and whatever the cache size allows, the pictures held stay within the
+// screen and a screenful either side of it.
+TEST_F(ThumbGridTest, MemoryHoldsOnlyTheScreenAndItsMargin) {
+  const QString path = m_dir.filePath("one.png");
+  writeImage(path, 30, 20, qRgb(0, 200, 0));
+  auto grid = makeGrid();  // 700 x 500: six columns, five rows on screen (the fifth in part)
+  for (int i = 0; i < 3000; ++i) grid->AppendImage(path);
+  grid->SetImageCacheSize(3000);  // as the window sets it: the list's length
+  showAndWait(*grid);
+  auto held = [&] {
+    int n = 0;
+    for (int i = 0; i < grid->ImageCount(); ++i) n += grid->HasThumbnail(i);
+    return n;
+  };
+  QScrollBar* bar = grid->verticalScrollBar();
+  for (int step = 0; step < 12; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(waitUntil([&] {
+      int first = 0;
+      while (grid->ItemRect(first).bottom() < 0) ++first;
+      return grid->HasThumbnail(first) && grid->Loader().pendingCount() == 0;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(held(), 3 * 30);
+    bar->setValue(bar->value() + bar->pageStep());
+  }
+}
+
+// The cache cannot be written: the background list stops at its first failure instead of
+// decoding the whole folder for nothing, and still reports that it is done.
+TEST_F(ThumbGridTest, BackgroundGivesUpWhenTheCacheCannotBeWritten) {
+  const QStringList paths = writeFolder(12);
+  QFile blocker(m_dir.filePath("blocked"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TThumbnailLoader loader(1, m_dir.filePath("blocked/thumbnails"));
+  QSignalSpy finished(&loader, &TThumbnailLoader::backgroundFinished);
+  std::vector<TThumbnailLoader::Request> files;
+  for (int i = 0; i < paths.size(); ++i) files.push_back({quint64(i + 1), paths[i], {}, false});
+  loader.setBackground(files, QSize(100, 100));
+  ASSERT_TRUE(finished.wait(20000));
+  EXPECT_EQ(loader.backgroundDecodeCount(), 1);
+  EXPECT_EQ(loader.backgroundPendingCount(), 0);
 }
 
 }  // namespace
