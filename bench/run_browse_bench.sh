@@ -54,10 +54,20 @@ COMPARE=${BENCH_COMPARE:-}
 SMALL=${BENCH_SMALL:-/tmp/pictaro-bench-browse-10000-small}
 MAKE_CORPUS=/work/shared/bench/make_corpus.sh
 
-for tool in xvfb-run vipsthumbnail djpeg cmake ninja convert; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    { echo "missing $tool (Debian: xvfb, libvips-tools, libjpeg-turbo-progs, cmake, ninja-build)" >&2; exit 1; }
+# The anchors and the corpus's tools come from Debian; what is missing is installed once.
+missing=""
+for pair in xvfb-run:xvfb vipsthumbnail:libvips-tools djpeg:libjpeg-turbo-progs exiftool:libimage-exiftool-perl \
+  cmake:cmake ninja:ninja-build convert:imagemagick; do
+  command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair#*:}"
 done
+if [ -n "$missing" ]; then
+  echo "installing:$missing" >&2
+  [ "$(id -u)" = 0 ] || { echo "run as root, or: sudo apt-get install -y --no-install-recommends$missing" >&2; exit 1; }
+  # shellcheck disable=SC2086
+  { apt-get install -y --no-install-recommends $missing >/dev/null ||
+    { apt-get update >/dev/null && apt-get install -y --no-install-recommends $missing >/dev/null; }; } ||
+    { echo "could not install$missing" >&2; exit 1; }
+fi
 
 # --- the photos ---
 if [ -d "$CORPUS/jpeg" ]; then
