@@ -290,28 +290,31 @@ QAction* TFormBrowse::menuBarItem(const QString& name) const { return m_menuBarI
 
 int TFormBrowse::panelWidth() const { return Panel1->width(); }
 
-void TFormBrowse::setPanelWidth(int width) {
-  const QList<int> sizes = Splitter2->sizes();
+namespace {
+
+// Gives the splitter's pane `index` (of two) `size` pixels and the other pane the rest. Before the
+// splitter has been laid out it has no sizes to share, so the pane itself is resized.
+void setPaneSize(QSplitter* splitter, int index, QWidget* pane, int size) {
+  const QList<int> sizes = splitter->sizes();
   const int total = sizes.value(0) + sizes.value(1);
-  width = std::max(width, kSplitterMinimum);
+  size = std::max(size, kSplitterMinimum);
   if (total <= 0) {
-    Panel1->resize(width, Panel1->height());
+    if (splitter->orientation() == Qt::Horizontal)
+      pane->resize(size, pane->height());
+    else
+      pane->resize(pane->width(), size);
     return;
   }
-  Splitter2->setSizes({width, std::max(total - width, kSplitterMinimum)});
+  const int rest = std::max(total - size, kSplitterMinimum);
+  splitter->setSizes(index == 0 ? QList<int>{size, rest} : QList<int>{rest, size});
 }
+
+}  // namespace
+
+void TFormBrowse::setPanelWidth(int width) { setPaneSize(Splitter2, 0, Panel1, width); }
 
 int TFormBrowse::previewHeight() const { return ImageView1->height(); }
 
-void TFormBrowse::setPreviewHeight(int height) {
-  const QList<int> sizes = Splitter1->sizes();
-  const int total = sizes.value(0) + sizes.value(1);
-  height = std::max(height, kSplitterMinimum);
-  if (total <= 0) {
-    ImageView1->resize(ImageView1->width(), height);
-    return;
-  }
-  Splitter1->setSizes({std::max(total - height, kSplitterMinimum), height});
-}
+void TFormBrowse::setPreviewHeight(int height) { setPaneSize(Splitter1, 1, ImageView1, height); }
 
 }  // namespace pictaro
