@@ -52,7 +52,15 @@ enum class TCommand {
   Exit,
   FavoritesOpen,
   FavoritesSave,
-  EditOperation,  // the rotate, flip, resize, crop, colour and effect items of the "Edit" menu
+  Rot270,
+  Rot180,
+  Rot90,
+  RotCustom,
+  FlipHor,
+  FlipVer,
+  Resize,
+  Crop,
+  EditOperation,  // the colour, effect, red-eye and channel items of the "Edit" menu
 };
 
 enum class TItemPlace { Toolbar, MenuBar, Popup };
