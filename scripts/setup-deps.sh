@@ -2,7 +2,7 @@
 # Installs the Debian packages Pictaro needs to build and test, when any is missing.
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config
-  libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev liblcms2-dev libexiv2-dev libopenjp2-7-dev zlib1g-dev libfftw3-dev
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev liblcms2-dev libexiv2-dev libopenjp2-7-dev zlib1g-dev libfftw3-dev libturbojpeg0-dev libjpeg-turbo-progs
   libgtest-dev googletest libbenchmark-dev
   qt6-base-dev
   xvfb xauth xdotool imagemagick python3"

@@ -159,6 +159,11 @@ class TFormBrowse : public QMainWindow {
 
   void TBSaveClick();
   void TBUndoClick();
+  void TBRot270Click();
+  void TBRot180Click();
+  void TBRot90Click();
+  void TBFlipHorClick();
+  void TBFlipVerClick();
   void TBFilePopup();
   void TBEditPopup();
   void ItemHelpClick();

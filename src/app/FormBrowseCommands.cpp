@@ -52,6 +52,11 @@ void TFormBrowse::registerBrowseCommands() {
 void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::Save, [this](QAction*) { TBSaveClick(); });
   m_commands.add(TCommand::Undo, [this](QAction*) { TBUndoClick(); });
+  m_commands.add(TCommand::Rot270, [this](QAction*) { TBRot270Click(); });
+  m_commands.add(TCommand::Rot180, [this](QAction*) { TBRot180Click(); });
+  m_commands.add(TCommand::Rot90, [this](QAction*) { TBRot90Click(); });
+  m_commands.add(TCommand::FlipHor, [this](QAction*) { TBFlipHorClick(); });
+  m_commands.add(TCommand::FlipVer, [this](QAction*) { TBFlipVerClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -71,6 +76,11 @@ void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
 
 void TFormBrowse::TBSaveClick() { m_editing->save(); }
 void TFormBrowse::TBUndoClick() { m_editing->undo(); }
+void TFormBrowse::TBRot270Click() { m_editing->rotate(270); }
+void TFormBrowse::TBRot180Click() { m_editing->rotate(180); }
+void TFormBrowse::TBRot90Click() { m_editing->rotate(90); }
+void TFormBrowse::TBFlipHorClick() { m_editing->flip(fdHorizontal); }
+void TFormBrowse::TBFlipVerClick() { m_editing->flip(fdVertical); }
 void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
 void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) { m_editing->savePendingFastEdits(indices); }

@@ -6,6 +6,7 @@
 
 #include "editing/FastEditBatch.h"
 #include "imaging/IEError.h"
+#include "imaging/io/MappedFile.h"
 #include "shell/Messages.h"
 
 namespace pictaro {
@@ -14,16 +15,59 @@ void TEditSession::save() {
   const std::string fileName = m_host.previewIO().Params.FileName;
   // A thumbnail kept inside the file must show what the file now holds.
   m_host.previewIO().Params.UpdateEXIFThumbnail = true;
-  m_host.previewIO().SaveToFile(fileName, m_host.previewBitmap());
+  if (!saveLossless(fileName)) {
+    m_host.previewIO().SaveToFile(fileName, m_host.previewBitmap());
+    // The file holds the picture encoded again now, no longer exactly what the preview shows.
+    m_lossless.forget();
+  }
   m_host.setThumbnailFromFile(m_host.previewIndex(), fileName);
   m_host.previewProc().ClearAllUndo();
+}
+
+bool TEditSession::saveLossless(const std::string& fileName) {
+  TImageIO& io = m_host.previewIO();
+  const TIEBitmap& preview = m_host.previewBitmap();
+  const std::optional<TIEOrientationOp> op = m_lossless.fileTransform(io.Params, preview, m_host.previewProc());
+  if (!op) return false;
+  std::optional<MappedFile> source;
+  try {
+    source.emplace(fileName);
+  } catch (const IEError&) {
+    return false;  // gone since the check: the picture is written from the preview instead
+  }
+  if (!IESaveJpegLossless(fileName, source->data(), source->size(), *op, io.Params, preview)) return false;
+  source.reset();
+  // The file now stores exactly what the preview shows.
+  m_lossless.loaded(io.Params, preview, m_host.previewProc());
+  return true;
+}
+
+void TEditSession::rotate(int degrees) {
+  TImageProc& proc = m_host.previewProc();
+  const unsigned long before = proc.ChangeCount();
+  Rotate(proc, degrees, true, ierBilinear, ieViewBackground);
+  m_lossless.applied(TIEOrientationOp::turn(degrees / 90), before, proc.ChangeCount());
+}
+
+void TEditSession::flip(TFlipDir direction) {
+  TImageProc& proc = m_host.previewProc();
+  const unsigned long before = proc.ChangeCount();
+  proc.SaveUndo(ieuImage);
+  Flip(proc, direction);
+  m_lossless.applied(TIEOrientationOp::flip(direction == fdHorizontal), before, proc.ChangeCount());
+}
+
+void TEditSession::previewLoadedFromFile() {
+  m_lossless.loaded(m_host.previewIO().Params, m_host.previewBitmap(), m_host.previewProc());
 }
 
 void TEditSession::undo() {
   TImageProc& proc = m_host.previewProc();
   if (proc.CanUndo() && proc.UndoCount() != 0) {
+    const unsigned long before = proc.ChangeCount();
     proc.Undo(false);
     proc.ClearUndo();
+    m_lossless.undone(before, proc.ChangeCount());
   } else {
     m_host.setItemEnabled(QStringLiteral("TBUndo"), false);
   }

@@ -3,16 +3,19 @@
 // that enable Save and Undo when their menus open, the unsaved-changes questions asked before the
 // preview moves on, and the batch that writes pending fast edits into a group of files.
 //
-// The preview counts as modified exactly while its processing object can undo. The commands hold
-// no state of their own: everything lives in the window, reached through the host, which must
-// outlive the session. Interface thread only. Engine errors are thrown to the caller (the
+// The preview counts as modified exactly while its processing object can undo. Everything the
+// commands work on lives in the window, reached through the host, which must outlive the
+// session; the session itself only keeps what tells whether Save may turn a JPEG file losslessly
+// (TLosslessTracker). Interface thread only. Engine errors are thrown to the caller (the
 // window's command table shows them), except inside the unsaved-changes questions, which show
 // them and go on.
 
 #include <vector>
 
 #include "editing/EditHost.h"
+#include "editing/LosslessTracker.h"
 #include "editing/UnsavedChanges.h"
+#include "imaging/ops/Geometry.h"
 
 namespace pictaro {
 
@@ -21,8 +24,17 @@ class TEditSession {
   explicit TEditSession(TEditHost& host) : m_host(host) {}
 
   // Writes the preview over the file it came from, refreshes its thumbnail and ends the modified
-  // state. A failed write throws and leaves both as they were.
+  // state. A failed write throws and leaves both as they were. A JPEG file changed only by quarter
+  // turns and flips since it was loaded is turned in its DCT blocks, losing nothing; when its
+  // edges do not allow that, it is encoded again like any other.
   void save();
+  // The fixed rotations (90, 180 or 270 degrees counter-clockwise, exact) and the flips of the
+  // preview, each leaving the image as it was in the undo store.
+  void rotate(int degrees);
+  void flip(TFlipDir direction);
+  // The window calls this whenever the preview shows its file exactly as stored (a selection's
+  // load has finished, a reload): from here on, quarter turns and flips can be saved losslessly.
+  void previewLoadedFromFile();
   // Restores the image as it was before the last edit; with nothing to undo, disables the item.
   void undo();
   // Enable Save (File menu) and Undo Changes (Edit menu) by the modified state.
@@ -39,7 +51,10 @@ class TEditSession {
   void savePendingFastEdits(const std::vector<int>& indices);
 
  private:
+  bool saveLossless(const std::string& fileName);
+
   TEditHost& m_host;
+  TLosslessTracker m_lossless;
 };
 
 }  // namespace pictaro

@@ -92,9 +92,18 @@ struct TIOParams {
   // EXIF: the TIFF-structured block (as after "Exif\0\0" in a JPEG APP1), empty when none.
   std::vector<std::uint8_t> EXIF_Data;
   int EXIF_Orientation = 1;  // 1..8 as in EXIF; 1 = upright
+  // The orientation the reader turned the pixels upright by (EnableAdjustOrientation); 1 when
+  // they are as the file stores them. A save writes the pixels as they are, so it sets 1.
+  int EXIF_AppliedOrientation = 1;
   bool EXIF_HasEXIFData() const { return !EXIF_Data.empty(); }
-  // The embedded ICC profile of the file as read (already applied to the pixels).
+  // The embedded ICC profile of the file as read, and whether the reader converted the pixels
+  // from it to sRGB (ApplyICCProfile and a profile it could use).
   std::vector<std::uint8_t> ICC_Profile;
+  bool ICC_Applied = false;
+  // The file's XMP packet and its IPTC records (IIM, as exiv2 encodes them); empty when none.
+  // Saves write them again where the format can hold them.
+  std::string XMP_Packet;
+  std::vector<std::uint8_t> IPTC_Data;
 
   // Load options.
   bool EnableAdjustOrientation = false;  // turn the image upright and set the orientation to 1

@@ -185,6 +185,8 @@ TImageProc::Frame::~Frame() {
 }
 
 void TImageProc::Update() {
+  // Every change of the image reaches the view through here, the frame's and Undo's alike.
+  ++m_changeCount;
   if (AttachedView) AttachedView->Update();
 }
 

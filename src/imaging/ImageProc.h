@@ -158,6 +158,10 @@ class TImageProc {
   }
 
   void Update();
+  // How many times the image has changed through this object: every operation that ran and
+  // every undo counts one, whatever it did. Callers compare two readings to learn whether the
+  // image changed between them without each operation having to report itself.
+  unsigned long ChangeCount() const { return m_changeCount; }
   void DoFinishWork();
   // For kernels: reports row `done` of `total` as a whole percentage, when a handler is set.
   void Progress(int done, int total);
@@ -226,6 +230,7 @@ class TImageProc {
   std::vector<UndoEntry> m_undo;  // oldest first
   unsigned long m_nextSerial = 0;
   Frame* m_frame = nullptr;  // the innermost running frame
+  unsigned long m_changeCount = 0;
 };
 
 }  // namespace pictaro

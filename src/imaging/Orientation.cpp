@@ -143,3 +143,63 @@ void IEApplyOrientation(TIEBitmap& bitmap, int orientation) {
 }
 
 }  // namespace pictaro
+
+namespace pictaro {
+
+namespace {
+
+constexpr int kOrientationMatrix[8][4] = {
+    {1, 0, 0, 1},    // 1
+    {-1, 0, 0, 1},   // 2
+    {-1, 0, 0, -1},  // 3
+    {1, 0, 0, -1},   // 4
+    {0, 1, 1, 0},    // 5
+    {0, -1, 1, 0},   // 6
+    {0, -1, -1, 0},  // 7
+    {0, 1, -1, 0},   // 8
+};
+
+}  // namespace
+
+TIEOrientationOp TIEOrientationOp::fromExif(int orientation) {
+  TIEOrientationOp op;
+  if (orientation >= 1 && orientation <= 8) std::copy_n(kOrientationMatrix[orientation - 1], 4, op.m_m);
+  return op;
+}
+
+TIEOrientationOp TIEOrientationOp::turn(int quarters) {
+  const int q = ((quarters % 4) + 4) % 4;
+  static constexpr int kCounterClockwise[4] = {1, 8, 3, 6};
+  return fromExif(kCounterClockwise[q]);
+}
+
+TIEOrientationOp TIEOrientationOp::flip(bool horizontal) { return fromExif(horizontal ? 2 : 4); }
+
+TIEOrientationOp TIEOrientationOp::then(TIEOrientationOp next) const {
+  const int* a = m_m;
+  const int* b = next.m_m;
+  TIEOrientationOp r;
+  r.m_m[0] = b[0] * a[0] + b[1] * a[2];
+  r.m_m[1] = b[0] * a[1] + b[1] * a[3];
+  r.m_m[2] = b[2] * a[0] + b[3] * a[2];
+  r.m_m[3] = b[2] * a[1] + b[3] * a[3];
+  return r;
+}
+
+TIEOrientationOp TIEOrientationOp::inverse() const {
+  // The matrices are orthogonal: the inverse is the transpose.
+  TIEOrientationOp r;
+  r.m_m[0] = m_m[0];
+  r.m_m[1] = m_m[2];
+  r.m_m[2] = m_m[1];
+  r.m_m[3] = m_m[3];
+  return r;
+}
+
+int TIEOrientationOp::exif() const {
+  for (int i = 0; i < 8; ++i)
+    if (std::equal(m_m, m_m + 4, kOrientationMatrix[i])) return i + 1;
+  return 1;
+}
+
+}  // namespace pictaro

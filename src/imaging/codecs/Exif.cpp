@@ -23,6 +23,8 @@ void xmpLock(void*, bool lock) {
     g_xmpLock.unlock();
 }
 
+}  // namespace
+
 void initExiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -30,6 +32,8 @@ void initExiv2() {
     Exiv2::XmpParser::initialize(xmpLock, nullptr);
   });
 }
+
+namespace {
 
 constexpr std::uint8_t kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
 // The largest block that fits into one APP1 segment after its length and "Exif\0\0".
@@ -204,6 +208,32 @@ void setOrientation(Block& block, int orientation) {
     Exiv2::ByteOrder order;
     if (!decode(block, data, order)) return;
     data["Exif.Image.Orientation"] = static_cast<std::uint16_t>(orientation);
+    Block out = encode(data, order);
+    if (!out.empty()) block.swap(out);
+  } catch (...) {
+  }
+}
+
+void setDimensions(Block& block, int width, int height) {
+  if (block.empty() || width <= 0 || height <= 0) return;
+  try {
+    initExiv2();
+    Exiv2::ExifData data;
+    Exiv2::ByteOrder order;
+    if (!decode(block, data, order)) return;
+    bool changed = false;
+    for (const auto& [key, value] :
+         {std::pair{"Exif.Photo.PixelXDimension", width}, {"Exif.Photo.PixelYDimension", height}}) {
+      auto it = data.findKey(Exiv2::ExifKey(key));
+      if (it == data.end() || it->toLong() == value) continue;
+      // The tag may be SHORT or LONG; a value that no longer fits a SHORT becomes a LONG.
+      if (it->typeId() == Exiv2::unsignedShort && value <= 0xFFFF)
+        it->setValue(std::to_string(value));
+      else
+        *it = static_cast<std::uint32_t>(value);
+      changed = true;
+    }
+    if (!changed) return;
     Block out = encode(data, order);
     if (!out.empty()) block.swap(out);
   } catch (...) {

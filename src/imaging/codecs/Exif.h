@@ -12,6 +12,9 @@ namespace pictaro::exif {
 
 using Block = std::vector<std::uint8_t>;
 
+// Sets exiv2 up once (quiet log, the XMP toolkit's lock); every user of exiv2 calls it first.
+void initExiv2();
+
 // The EXIF block of a file of any format that exiv2 understands (JPEG, TIFF, PNG, ...); empty
 // when there is none.
 Block readFromFile(const std::uint8_t* data, std::size_t size);
@@ -23,6 +26,8 @@ void setOrientation(Block& block, int orientation);
 // missing vertical value is the horizontal one). False, with both left alone, when the block
 // has no usable resolution: none, another unit, or a value outside 1 .. 65535.
 bool resolutionDpi(const Block& block, int& dpiX, int& dpiY);
+// Sets PixelXDimension and PixelYDimension where the block has them.
+void setDimensions(Block& block, int width, int height);
 // The embedded JPEG thumbnail (IFD1), empty when none.
 std::vector<std::uint8_t> thumbnail(const Block& block);
 // Replaces the embedded thumbnail by the given JPEG file.

@@ -54,8 +54,8 @@ bool usableAsInput(cmsHPROFILE p) {
 
 }  // namespace
 
-void toSRGB(TIEBitmap& bitmap, const std::vector<std::uint8_t>& profile) {
-  if (bitmap.empty() || profile.size() < 128 || profile.size() > 0xFFFFFFFFu) return;
+bool toSRGB(TIEBitmap& bitmap, const std::vector<std::uint8_t>& profile) {
+  if (bitmap.empty() || profile.size() < 128 || profile.size() > 0xFFFFFFFFu) return false;
   const TIEPixelFormat format = bitmap.PixelFormat();
   cmsColorSpaceSignature wanted;
   cmsUInt32Number inType, outType;
@@ -77,18 +77,18 @@ void toSRGB(TIEBitmap& bitmap, const std::vector<std::uint8_t>& profile) {
       wanted = cmsSigGrayData;
       inType = outType = TYPE_GRAY_8;
       break;
-    default: return;
+    default: return false;
   }
 
   Context ctx(cmsCreateContext(nullptr, nullptr));
-  if (!ctx) return;
+  if (!ctx) return false;
   cmsSetLogErrorHandlerTHR(ctx.get(), silence);
   Profile in(cmsOpenProfileFromMemTHR(ctx.get(), profile.data(), static_cast<cmsUInt32Number>(profile.size())));
-  if (!in || cmsGetColorSpace(in.get()) != wanted || !usableAsInput(in.get())) return;
+  if (!in || cmsGetColorSpace(in.get()) != wanted || !usableAsInput(in.get())) return false;
   Profile out(format == ie8g ? srgbGray(ctx.get()) : Profile(cmsCreate_sRGBProfileTHR(ctx.get())));
-  if (!out) return;
+  if (!out) return false;
   Transform xf(cmsCreateTransformTHR(ctx.get(), in.get(), inType, out.get(), outType, INTENT_PERCEPTUAL, 0));
-  if (!xf) return;
+  if (!xf) return false;
 
   const int width = bitmap.Width(), height = bitmap.Height();
   if (format == ieCMYK) {
@@ -96,9 +96,23 @@ void toSRGB(TIEBitmap& bitmap, const std::vector<std::uint8_t>& profile) {
     for (int y = 0; y < height; ++y) cmsDoTransform(xf.get(), bitmap.Scanline(y), rgb.Scanline(y), width);
     if (const TIEBitmap* alpha = bitmap.AlphaChannelOrNull()) rgb.AlphaChannel().assign(*alpha);
     bitmap = std::move(rgb);
-    return;
+    return true;
   }
   for (int y = 0; y < height; ++y) cmsDoTransform(xf.get(), bitmap.Scanline(y), bitmap.Scanline(y), width);
+  return true;
+}
+
+std::vector<std::uint8_t> srgbProfile(bool gray) {
+  Context ctx(cmsCreateContext(nullptr, nullptr));
+  if (!ctx) return {};
+  cmsSetLogErrorHandlerTHR(ctx.get(), silence);
+  Profile profile(gray ? srgbGray(ctx.get()) : Profile(cmsCreate_sRGBProfileTHR(ctx.get())));
+  cmsUInt32Number size = 0;
+  if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0) return {};
+  std::vector<std::uint8_t> bytes(size);
+  if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
+  bytes.resize(size);
+  return bytes;
 }
 
 }  // namespace pictaro::icc

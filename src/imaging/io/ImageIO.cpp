@@ -13,6 +13,8 @@
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/Exif.h"
 #include "imaging/codecs/Icc.h"
+#include "imaging/codecs/JpegTransform.h"
+#include "imaging/codecs/Metadata.h"
 #include "imaging/io/FormatRegistry.h"
 #include "imaging/io/MappedFile.h"
 
@@ -63,7 +65,7 @@ void runReader(const TIEFileFormatInfo& format, const TIEReadRequest& request, T
 void finishRead(TIEBitmap& bitmap, TIOParams& params, bool paramsOnly) {
   if (params.EXIF_HasEXIFData()) params.EXIF_Orientation = exif::orientation(params.EXIF_Data);
   if (paramsOnly || bitmap.empty()) return;
-  if (params.ApplyICCProfile && !params.ICC_Profile.empty()) icc::toSRGB(bitmap, params.ICC_Profile);
+  params.ICC_Applied = params.ApplyICCProfile && !params.ICC_Profile.empty() && icc::toSRGB(bitmap, params.ICC_Profile);
   if (params.EnableAdjustOrientation && params.EXIF_Orientation != 1) {
     IEApplyOrientation(bitmap, params.EXIF_Orientation);
     if (swapsAxes(params.EXIF_Orientation)) {
@@ -71,6 +73,7 @@ void finishRead(TIEBitmap& bitmap, TIOParams& params, bool paramsOnly) {
       std::swap(params.OriginalWidth, params.OriginalHeight);
       std::swap(params.DpiX, params.DpiY);
     }
+    params.EXIF_AppliedOrientation = params.EXIF_Orientation;
     params.EXIF_Orientation = 1;
     exif::setOrientation(params.EXIF_Data, 1);
   }
@@ -90,6 +93,7 @@ void loadInto(const TIEFileFormatInfo* format, const std::string& fileName, cons
   TIEBitmap result;
   runReader(*format, request, result, params, fileName);
   if (!paramsOnly && result.empty()) cannotRead(fileName, "The file holds no image");
+  if (metadata::formatHoldsMetadata(format->FormatId)) metadata::readExtra(data, size, params);
   if (params.OriginalWidth == 0) params.OriginalWidth = params.Width;
   if (params.OriginalHeight == 0) params.OriginalHeight = params.Height;
   finishRead(result, params, paramsOnly);
@@ -100,6 +104,22 @@ void loadInto(const TIEFileFormatInfo* format, const std::string& fileName, cons
 [[noreturn]] void cannotCreate(const std::string& fileName, const std::string& reason) {
   throw IEWriteError("Cannot create file \"" + fileName + "\". " + reason);
 }
+
+// Rebuilds the EXIF thumbnail (160 pixels wide) from the picture the file will show.
+void setExifThumbnail(exif::Block& block, const TIEBitmap& bitmap) {
+  const int tw = 160;
+  const int th = std::max(1, static_cast<int>(std::lround(160.0 * bitmap.Height() / bitmap.Width())));
+  const TIEBitmap small = IEResizeTriangle(bitmap, tw, th);
+  TIOParams thumbParams;
+  thumbParams.JPEG_Quality = 75;
+  std::vector<std::uint8_t> jpeg;
+  codecs::writeJpeg(small, thumbParams, jpeg);
+  exif::setThumbnail(block, jpeg);
+}
+
+// The orientation an XMP packet is to carry: the EXIF one when the file has EXIF, else none
+// (0 leaves the packet's own).
+int xmpOrientation(const TIOParams& params) { return params.EXIF_HasEXIFData() ? params.EXIF_Orientation : 0; }
 
 std::string absolute(const std::string& fileName) {
   std::error_code ec;
@@ -137,6 +157,9 @@ std::vector<std::uint8_t> TImageIO::SaveToMemory(int formatId, const TIEBitmap& 
   const TIEFileFormatInfo* format = IEFileFormatGetInfo(formatId);
   if (!format || !format->WriteHandler) throw IEWriteError("this file format cannot be written");
   if (bitmap.empty()) throw IEWriteError("there is no image to save");
+  // The metadata describes the picture being saved: its size (the orientation is the
+  // parameters' already).
+  if (Params.EXIF_HasEXIFData()) exif::setDimensions(Params.EXIF_Data, bitmap.Width(), bitmap.Height());
   std::vector<std::uint8_t> out;
   try {
     format->WriteHandler(bitmap, Params, out);
@@ -144,18 +167,13 @@ std::vector<std::uint8_t> TImageIO::SaveToMemory(int formatId, const TIEBitmap& 
     throw IEWriteError("Not enough memory");
   }
   if ((formatId == ioJPEG || formatId == ioTIFF) && Params.EXIF_HasEXIFData()) {
-    if (Params.UpdateEXIFThumbnail) {
-      const int tw = 160;
-      const int th = std::max(1, static_cast<int>(std::lround(160.0 * bitmap.Height() / bitmap.Width())));
-      const TIEBitmap small = IEResizeTriangle(bitmap, tw, th);
-      TIOParams thumbParams;
-      thumbParams.JPEG_Quality = 75;
-      std::vector<std::uint8_t> jpeg;
-      codecs::writeJpeg(small, thumbParams, jpeg);
-      exif::setThumbnail(Params.EXIF_Data, jpeg);
-    }
+    if (Params.UpdateEXIFThumbnail) setExifThumbnail(Params.EXIF_Data, bitmap);
     exif::writeIntoFile(out, Params.EXIF_Data);
   }
+  if (metadata::formatHoldsMetadata(formatId))
+    metadata::writeExtra(
+        out, metadata::xmpWithGeometry(Params.XMP_Packet, bitmap.Width(), bitmap.Height(), xmpOrientation(Params)),
+        Params.IPTC_Data, metadata::profileFor(bitmap, Params));
   return out;
 }
 
@@ -172,6 +190,29 @@ void TImageIO::SaveToFile(const std::string& fileName, const TIEBitmap& bitmap) 
   IEWriteFileAtomic(full, out.data(), out.size());
   Params.FileName = fileName;
   Params.FileType = format->FormatId;
+  Params.EXIF_AppliedOrientation = 1;
+}
+
+bool IESaveJpegLossless(const std::string& fileName, const std::uint8_t* source, std::size_t size, TIEOrientationOp op,
+                        TIOParams& params, const TIEBitmap& shown) {
+  if (shown.empty()) return false;
+  std::vector<std::uint8_t> out;
+  if (!codecs::transformJpegLossless(source, size, op, out)) return false;
+  if (params.EXIF_HasEXIFData()) {
+    exif::setDimensions(params.EXIF_Data, shown.Width(), shown.Height());
+    if (params.UpdateEXIFThumbnail) setExifThumbnail(params.EXIF_Data, shown);
+    exif::writeIntoFile(out, params.EXIF_Data);
+  }
+  // IPTC and the ICC profile came across with the markers: the pixels keep their colours.
+  if (!params.XMP_Packet.empty())
+    metadata::writeExtra(
+        out, metadata::xmpWithGeometry(params.XMP_Packet, shown.Width(), shown.Height(), xmpOrientation(params)), {},
+        {});
+  IEWriteFileAtomic(absolute(fileName), out.data(), out.size());
+  params.FileName = fileName;
+  params.FileType = ioJPEG;
+  params.EXIF_AppliedOrientation = 1;
+  return true;
 }
 
 void IEWriteFileAtomic(const std::string& fileName, const std::uint8_t* data, std::size_t size) {

@@ -15,6 +15,7 @@
 
 #include "imaging/IEBitmap.h"
 #include "imaging/IOParams.h"
+#include "imaging/Orientation.h"
 
 namespace pictaro {
 
@@ -45,6 +46,16 @@ int IEFindFormatByContent(const std::uint8_t* data, std::size_t size);
 // large enough. `params`, when given, receives the file's parameters (full size in
 // OriginalWidth/OriginalHeight). Thread-safe: may run on worker threads.
 TIEBitmap IELoadThumbnail(const std::string& fileName, int boxWidth, int boxHeight, TIOParams* params = nullptr);
+
+// Saves the JPEG file `source` (the whole file, as loaded into `params`) turned and mirrored by
+// `op` in its DCT blocks, to `fileName`, atomically: no pixel is decoded or encoded again. `shown`
+// is the picture the result decodes to, as the caller shows it: the EXIF block written is
+// params' (its orientation as it stands) with the dimensions and thumbnail of `shown`; the
+// file's XMP follows the same; IPTC and the ICC profile come across unchanged. False, with
+// nothing written, when the transform cannot be made losslessly (see transformJpegLossless);
+// a failed write raises IEWriteError. On success params name the new file.
+bool IESaveJpegLossless(const std::string& fileName, const std::uint8_t* source, std::size_t size, TIEOrientationOp op,
+                        TIOParams& params, const TIEBitmap& shown);
 
 // Writes bytes to a file atomically by the program's one policy (base/AtomicFile.h: a link is
 // followed and stays a link, an existing file keeps its mode, a failure leaves it untouched).

@@ -1,0 +1,64 @@
+#pragma once
+// Whether the preview still shows its JPEG file as stored, changed by nothing but quarter turns
+// and mirrors, so that Save can turn the file's DCT blocks instead of encoding the picture again.
+//
+// The tracker does not rely on every command telling it about changes: the processing object
+// counts every change of the image (TImageProc::ChangeCount), and a change the tracker was not
+// told about makes the state unknown. The quarter turns and flips report themselves with the
+// readings before and after; Undo likewise. Before the answer is given, the picture itself is
+// checked: turned back, it must be exactly what was loaded. And the file must still be the one
+// that was read (same size, modification time and inode). One undo level, as the preview has.
+// Interface thread only.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "imaging/IEBitmap.h"
+#include "imaging/IOParams.h"
+#include "imaging/ImageProc.h"
+#include "imaging/Orientation.h"
+
+namespace pictaro {
+
+class TLosslessTracker {
+ public:
+  // The preview shows the file `params` name exactly as the reader delivered it (turned upright
+  // by params.EXIF_AppliedOrientation). Anything but a JPEG file leaves the tracker empty.
+  void loaded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc);
+  void forget() { m_file.clear(); }
+
+  // A quarter turn or flip `op` ran through `proc`: its change count read `before` and `after`.
+  void applied(TIEOrientationOp op, unsigned long before, unsigned long after);
+  // Undo ran, likewise.
+  void undone(unsigned long before, unsigned long after);
+
+  // What to do to the file as stored so that it shows what `preview` shows, when nothing but
+  // quarter turns and mirrors stand between them and the file is unchanged; none otherwise.
+  std::optional<TIEOrientationOp> fileTransform(const TIOParams& params, const TIEBitmap& preview,
+                                                const TImageProc& proc) const;
+
+ private:
+  // Accounts for changes between the last reading and `count` that nobody reported.
+  void catchUp(unsigned long count);
+
+  std::string m_file;  // empty: nothing tracked
+  off_t m_size = 0;
+  timespec m_mtime{};
+  ino_t m_inode = 0;
+  TIEOrientationOp m_load;  // what the reader did to the stored pixels
+  std::uint64_t m_digest = 0;
+  int m_width = 0, m_height = 0;
+
+  unsigned long m_count = 0;                     // the change count the states below belong to
+  std::optional<TIEOrientationOp> m_state;       // what turns the loaded picture into the preview
+  std::optional<TIEOrientationOp> m_beforeLast;  // the state the undo store holds
+};
+
+// A digest of a picture's pixels (row padding left out) and of its alpha channel.
+std::uint64_t IEBitmapDigest(const TIEBitmap& bitmap);
+
+}  // namespace pictaro
