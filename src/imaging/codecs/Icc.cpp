@@ -7,6 +7,8 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace pictaro::icc {
@@ -110,8 +112,14 @@ std::vector<std::uint8_t> srgbProfile(bool gray) {
   cmsUInt32Number size = 0;
   if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0) return {};
   std::vector<std::uint8_t> bytes(size);
-  if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
+  if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size) || size < 128) return {};
   bytes.resize(size);
+  // Little CMS stamps the creation time into the header, and the profile ID hashes it: the same
+  // picture saved twice must give the same file, so the date is fixed and the ID left out (zero
+  // means "not computed").
+  static constexpr std::uint8_t kDate[12] = {0x07, 0xE8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};  // 2024-01-01
+  std::copy(std::begin(kDate), std::end(kDate), bytes.begin() + 24);
+  std::fill(bytes.begin() + 84, bytes.begin() + 100, 0);
   return bytes;
 }
 

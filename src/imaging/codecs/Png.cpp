@@ -18,6 +18,7 @@
 #include "imaging/IEError.h"
 #include "imaging/PixelConvert.h"
 #include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/Metadata.h"
 
 namespace pictaro::codecs {
 
@@ -27,6 +28,22 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '
 // An ICC profile or EXIF block beyond this is a hostile file, not a picture's metadata.
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(64) << 20;
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// A binary profile as the text of a "Raw profile type ..." chunk: a newline, the name, the byte
+// count right-aligned in eight places, then the bytes in hex, 72 digits a line.
+std::string rawProfileText(const char* name, const std::vector<std::uint8_t>& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  char count[24];
+  std::snprintf(count, sizeof count, "%8zu", bytes.size());
+  std::string text = std::string("\n") + name + "\n" + count;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 36 == 0) text += '\n';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 15];
+  }
+  text += '\n';
+  return text;
+}
 
 struct ErrorText {
   char text[256] = "damaged data";
@@ -554,6 +571,31 @@ void writePng(const TIEBitmap& bitmap, TIOParams& params, std::vector<std::uint8
   s.info = png_create_info_struct(s.png);
   if (!s.info) throw IEWriteError("Not enough memory");
 
+  // The metadata chunks: the profile of the pixels as saved, XMP as an iTXt chunk and IPTC as the
+  // hex text chunk other programs write ("Raw profile type iptc").
+  const std::vector<std::uint8_t> profile = metadata::profileFor(b, params);
+  std::string xmp = params.XMP_Packet;
+  std::string iptc = params.IPTC_Data.empty() ? std::string() : rawProfileText("iptc", params.IPTC_Data);
+  std::vector<png_text> texts;
+  if (!xmp.empty()) {
+    png_text t{};
+    t.compression = PNG_ITXT_COMPRESSION_NONE;
+    t.key = const_cast<png_charp>("XML:com.adobe.xmp");
+    t.text = xmp.data();
+    t.itxt_length = xmp.size();
+    t.lang = const_cast<png_charp>("");
+    t.lang_key = const_cast<png_charp>("");
+    texts.push_back(t);
+  }
+  if (!iptc.empty()) {
+    png_text t{};
+    t.compression = PNG_TEXT_COMPRESSION_zTXt;
+    t.key = const_cast<png_charp>("Raw profile type iptc");
+    t.text = iptc.data();
+    t.text_length = iptc.size();
+    texts.push_back(t);
+  }
+
   const bool interlaced = params.PNG_Interlaced;
   std::vector<std::uint8_t> rows(l.rowBytes * (interlaced ? static_cast<std::size_t>(h) : 1));
   if (interlaced)
@@ -573,6 +615,10 @@ void writePng(const TIEBitmap& bitmap, TIOParams& params, std::vector<std::uint8
         if (!params.EXIF_Data.empty() && params.EXIF_Data.size() < kMaxChunkBytes)
           png_set_eXIf_1(s.png, s.info, static_cast<png_uint_32>(params.EXIF_Data.size()),
                          const_cast<png_bytep>(params.EXIF_Data.data()));
+        if (!profile.empty() && profile.size() < kMaxChunkBytes)
+          png_set_iCCP(s.png, s.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, profile.data(),
+                       static_cast<png_uint_32>(profile.size()));
+        if (!texts.empty()) png_set_text(s.png, s.info, texts.data(), static_cast<int>(texts.size()));
         png_write_info(s.png, s.info);
         if (interlaced) {
           const int passes = png_set_interlace_handling(s.png);

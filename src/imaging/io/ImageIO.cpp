@@ -117,9 +117,13 @@ void setExifThumbnail(exif::Block& block, const TIEBitmap& bitmap) {
   exif::setThumbnail(block, jpeg);
 }
 
-// The orientation an XMP packet is to carry: the EXIF one when the file has EXIF, else none
-// (0 leaves the packet's own).
-int xmpOrientation(const TIOParams& params) { return params.EXIF_HasEXIFData() ? params.EXIF_Orientation : 0; }
+// Sets the size that the EXIF block and the XMP packet state to the picture's, and the XMP
+// orientation to the EXIF one (without EXIF the packet keeps its own).
+void setGeometry(TIOParams& params, const TIEBitmap& bitmap) {
+  if (params.EXIF_HasEXIFData()) exif::setDimensions(params.EXIF_Data, bitmap.Width(), bitmap.Height());
+  params.XMP_Packet = metadata::xmpWithGeometry(params.XMP_Packet, bitmap.Width(), bitmap.Height(),
+                                                params.EXIF_HasEXIFData() ? params.EXIF_Orientation : 0);
+}
 
 std::string absolute(const std::string& fileName) {
   std::error_code ec;
@@ -159,7 +163,7 @@ std::vector<std::uint8_t> TImageIO::SaveToMemory(int formatId, const TIEBitmap& 
   if (bitmap.empty()) throw IEWriteError("there is no image to save");
   // The metadata describes the picture being saved: its size (the orientation is the
   // parameters' already).
-  if (Params.EXIF_HasEXIFData()) exif::setDimensions(Params.EXIF_Data, bitmap.Width(), bitmap.Height());
+  setGeometry(Params, bitmap);
   std::vector<std::uint8_t> out;
   try {
     format->WriteHandler(bitmap, Params, out);
@@ -170,10 +174,9 @@ std::vector<std::uint8_t> TImageIO::SaveToMemory(int formatId, const TIEBitmap& 
     if (Params.UpdateEXIFThumbnail) setExifThumbnail(Params.EXIF_Data, bitmap);
     exif::writeIntoFile(out, Params.EXIF_Data);
   }
-  if (metadata::formatHoldsMetadata(formatId))
-    metadata::writeExtra(
-        out, metadata::xmpWithGeometry(Params.XMP_Packet, bitmap.Width(), bitmap.Height(), xmpOrientation(Params)),
-        Params.IPTC_Data, metadata::profileFor(bitmap, Params));
+  // The PNG writer puts these chunks in itself.
+  if (formatId == ioJPEG || formatId == ioTIFF)
+    metadata::writeExtra(out, Params.XMP_Packet, Params.IPTC_Data, metadata::profileFor(bitmap, Params));
   return out;
 }
 
@@ -198,16 +201,13 @@ bool IESaveJpegLossless(const std::string& fileName, const std::uint8_t* source,
   if (shown.empty()) return false;
   std::vector<std::uint8_t> out;
   if (!codecs::transformJpegLossless(source, size, op, out)) return false;
+  setGeometry(params, shown);
   if (params.EXIF_HasEXIFData()) {
-    exif::setDimensions(params.EXIF_Data, shown.Width(), shown.Height());
     if (params.UpdateEXIFThumbnail) setExifThumbnail(params.EXIF_Data, shown);
     exif::writeIntoFile(out, params.EXIF_Data);
   }
   // IPTC and the ICC profile came across with the markers: the pixels keep their colours.
-  if (!params.XMP_Packet.empty())
-    metadata::writeExtra(
-        out, metadata::xmpWithGeometry(params.XMP_Packet, shown.Width(), shown.Height(), xmpOrientation(params)), {},
-        {});
+  metadata::writeExtra(out, params.XMP_Packet, {}, {});
   IEWriteFileAtomic(absolute(fileName), out.data(), out.size());
   params.FileName = fileName;
   params.FileType = ioJPEG;

@@ -5,13 +5,18 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "editing/EditSession.h"
+#include "imaging/codecs/Exif.h"
+#include "imaging/codecs/JpegTransform.h"
 #include "imaging/ops/ColorModes.h"
+#include "imaging/ops/Resample.h"
 #include "imaging/ops/Tone.h"
 #include "shell/Messages.h"
 
@@ -248,6 +253,198 @@ TEST_F(EditSessionTest, TheBatchLeavesThePreviewOnTheLastFile) {
   ASSERT_TRUE(host.frame);
   EXPECT_EQ(*host.frame, (TCropFrame{0, 0, 4, 2}));
   EXPECT_EQ(readBack(host.grid[0]).width, 6);
+}
+
+// ---- rotations, flips and the lossless JPEG save ------------------------------------------------
+
+// A noisy JPEG of whole 16 x 16 blocks (or not), so that encoding it again shows.
+std::vector<std::uint8_t> noisyJpeg(const std::string& file, int width, int height) {
+  TIEBitmap bitmap(width, height, ie24RGB);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width * 3; ++x) bitmap.Scanline(y)[x] = static_cast<std::uint8_t>((x * 37 + y * 91) ^ (x * y));
+  TImageIO io;
+  io.SaveToFile(file, bitmap);
+  QFile f(QString::fromStdString(file));
+  f.open(QIODevice::ReadOnly);
+  const QByteArray bytes = f.readAll();
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+TIEBitmap decoded(const std::string& file) {
+  TIEBitmap bitmap;
+  TImageIO io;
+  io.LoadFromFile(file, bitmap);
+  return bitmap;
+}
+
+bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.Scanline(y), b.Scanline(y), static_cast<std::size_t>(a.Width()) * 3) != 0) return false;
+  return true;
+}
+
+int maxDifference(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return 256;
+  int worst = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width() * 3; ++x) worst = std::max(worst, std::abs(a.Scanline(y)[x] - b.Scanline(y)[x]));
+  return worst;
+}
+
+class LosslessSaveTest : public EditSessionTest {
+ protected:
+  std::string path;
+  std::vector<std::uint8_t> original;
+
+  void load(int width = 64, int height = 48) {
+    path = file("photo.jpg");
+    original = noisyJpeg(path, width, height);
+    host.io.LoadFromFile(path, host.view.Bitmap);
+    session.previewLoadedFromFile();
+  }
+  // What the file decodes to when turned by `op` in its blocks.
+  TIEBitmap losslessly(TIEOrientationOp op) const {
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(codecs::transformJpegLossless(original.data(), original.size(), op, out));
+    TIEBitmap bitmap;
+    TImageIO io;
+    io.LoadFromMemory(out.data(), out.size(), bitmap);
+    return bitmap;
+  }
+};
+
+TEST_F(LosslessSaveTest, QuarterTurnsAndFlipsAloneAreSavedLosslessly) {
+  const struct {
+    const char* what;
+    std::function<void(TEditSession&, FakeHost&)> edit;
+    std::optional<TIEOrientationOp> lossless;  // none: encoded again
+  } cases[] = {
+      {"rotate 90", [](TEditSession& s, FakeHost&) { s.rotate(90); }, TIEOrientationOp::turn(1)},
+      {"rotate 270, flip",
+       [](TEditSession& s, FakeHost&) {
+         s.rotate(270);
+         s.flip(fdVertical);
+       },
+       TIEOrientationOp::turn(3).then(TIEOrientationOp::flip(false))},
+      {"rotate 90, flip, undo",
+       [](TEditSession& s, FakeHost&) {
+         s.rotate(90);
+         s.flip(fdHorizontal);
+         s.undo();
+       },
+       TIEOrientationOp::turn(1)},
+      {"flip twice",
+       [](TEditSession& s, FakeHost&) {
+         s.flip(fdHorizontal);
+         s.flip(fdHorizontal);
+       },
+       TIEOrientationOp()},
+      {"rotate 90, resize",
+       [](TEditSession& s, FakeHost& h) {
+         s.rotate(90);
+         Resample(h.proc, 24, 32, rfFastLinear);
+       },
+       std::nullopt},
+      {"rotate 90, resize, undo",
+       [](TEditSession& s, FakeHost& h) {
+         s.rotate(90);
+         Resample(h.proc, 24, 32, rfFastLinear);
+         s.undo();
+       },
+       TIEOrientationOp::turn(1)},
+      {"resize, rotate 90, undo",
+       [](TEditSession& s, FakeHost& h) {
+         Resample(h.proc, 32, 24, rfFastLinear);
+         s.rotate(90);
+         s.undo();
+       },
+       std::nullopt},
+      {"rotate 180, negative",
+       [](TEditSession& s, FakeHost& h) {
+         s.rotate(180);
+         Negative(h.proc);
+       },
+       std::nullopt},
+      // Pixels changed behind the processing object's back: the picture check catches it.
+      {"rotate 90, a pixel written directly",
+       [](TEditSession& s, FakeHost& h) {
+         s.rotate(90);
+         h.view.Bitmap.Scanline(3)[4] ^= 0x40;
+       },
+       std::nullopt},
+      {"rotate 90, the file replaced meanwhile",
+       [](TEditSession& s, FakeHost& h) {
+         s.rotate(90);
+         noisyJpeg(h.io.Params.FileName, 64, 48);
+       },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    load();
+    c.edit(session, host);
+    const TIEBitmap shown = host.view.Bitmap.copy();
+    session.save();
+    EXPECT_FALSE(host.proc.CanUndo());
+    const TIEBitmap saved = decoded(path);
+    EXPECT_EQ(saved.Width(), shown.Width());
+    EXPECT_EQ(saved.Height(), shown.Height());
+    if (c.lossless) {
+      EXPECT_TRUE(samePixels(saved, losslessly(*c.lossless)));
+    } else {
+      // Encoded from the preview: close to it, but not the blocks of the file moved about.
+      EXPECT_LE(maxDifference(saved, shown), 80);
+      if (saved.Width() == 48 && saved.Height() == 64) {
+        EXPECT_FALSE(samePixels(saved, losslessly(TIEOrientationOp::turn(1))));
+      }
+    }
+  }
+}
+
+TEST_F(LosslessSaveTest, SavingTwiceTurnsTheFileAgainFromWhatTheFirstSaveWrote) {
+  load();
+  session.rotate(90);
+  session.save();
+  session.rotate(90);
+  session.save();
+  EXPECT_TRUE(samePixels(decoded(path), losslessly(TIEOrientationOp::turn(2))));
+}
+
+TEST_F(LosslessSaveTest, PartialEdgeBlocksAreEncodedAgainAtTheShownSize) {
+  load(67, 45);
+  session.rotate(90);
+  session.save();
+  const TIEBitmap saved = decoded(path);
+  EXPECT_EQ(saved.Width(), 45);
+  EXPECT_EQ(saved.Height(), 67);
+  EXPECT_LE(maxDifference(saved, host.view.Bitmap), 80);
+}
+
+TEST_F(LosslessSaveTest, APictureTurnedUprightAtLoadIsWrittenUpright) {
+  path = file("sideways.jpg");
+  original = noisyJpeg(path, 64, 48);
+  // An EXIF block of one tag: orientation 6, the picture stored a quarter turn anticlockwise.
+  const exif::Block block = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+  exif::writeIntoFile(original, block);
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char*>(original.data()), static_cast<qint64>(original.size()));
+  f.close();
+  host.io.Params.EnableAdjustOrientation = true;
+  host.io.LoadFromFile(path, host.view.Bitmap);
+  ASSERT_EQ(host.view.Bitmap.Width(), 48);
+  session.previewLoadedFromFile();
+
+  session.flip(fdHorizontal);
+  const TIEBitmap shown = host.view.Bitmap.copy();
+  session.save();
+  TImageIO io;
+  TIEBitmap saved;
+  io.LoadFromFile(path, saved);
+  EXPECT_EQ(io.Params.EXIF_AppliedOrientation, 1);  // stored upright, orientation 1
+  EXPECT_TRUE(samePixels(saved, losslessly(TIEOrientationOp::fromExif(6).then(TIEOrientationOp::flip(true)))));
+  EXPECT_LE(maxDifference(saved, shown), 3);
 }
 
 }  // namespace
