@@ -17,8 +17,7 @@ void TEditSession::save() {
   m_host.previewIO().Params.UpdateEXIFThumbnail = true;
   if (!saveLossless(fileName)) {
     m_host.previewIO().SaveToFile(fileName, m_host.previewBitmap());
-    // The file holds the picture encoded again now, no longer exactly what the preview shows.
-    m_lossless.forget();
+    m_lossless.savedEncoded(m_host.previewIO().Params, m_host.previewBitmap(), m_host.previewProc());
   }
   m_host.setThumbnailFromFile(m_host.previewIndex(), fileName);
   m_host.previewProc().ClearAllUndo();
@@ -73,13 +72,17 @@ void TEditSession::undo() {
   }
 }
 
-void TEditSession::filePopup() { m_host.setItemEnabled(QStringLiteral("TBSave"), m_host.previewProc().CanUndo()); }
+bool TEditSession::modified() const {
+  return m_host.previewProc().CanUndo() || m_lossless.previewDiffers(m_host.previewIO().Params, m_host.previewProc());
+}
+
+void TEditSession::filePopup() { m_host.setItemEnabled(QStringLiteral("TBSave"), modified()); }
 
 void TEditSession::editPopup() { m_host.setItemEnabled(QStringLiteral("TBUndo"), m_host.previewProc().CanUndo()); }
 
 void TEditSession::settleUnsavedChanges(TUnsavedContext context) {
   const TFastEditState fast = m_host.fastEdits();
-  const bool canUndo = m_host.previewProc().CanUndo();
+  const bool canUndo = modified();
   const TUnsavedPrompt prompt = unsavedPrompt(fast.pending, canUndo);
   if (prompt == TUnsavedPrompt::None) return;
 

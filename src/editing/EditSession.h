@@ -3,7 +3,9 @@
 // that enable Save and Undo when their menus open, the unsaved-changes questions asked before the
 // preview moves on, and the batch that writes pending fast edits into a group of files.
 //
-// The preview counts as modified exactly while its processing object can undo. Everything the
+// The preview counts as modified while its processing object can undo, and also while it shows
+// something other than its file though the undo store is empty (the second of two edits undone:
+// the first is still there and must not be lost unasked). Everything the
 // commands work on lives in the window, reached through the host, which must outlive the
 // session; the session itself only keeps what tells whether Save may turn a JPEG file losslessly
 // (TLosslessTracker). Interface thread only. Engine errors are thrown to the caller (the
@@ -37,7 +39,9 @@ class TEditSession {
   void previewLoadedFromFile();
   // Restores the image as it was before the last edit; with nothing to undo, disables the item.
   void undo();
-  // Enable Save (File menu) and Undo Changes (Edit menu) by the modified state.
+  // Whether the preview holds changes its file does not have.
+  bool modified() const;
+  // Enable Save (File menu) by the modified state, Undo Changes (Edit menu) by the undo store.
   void filePopup();
   void editPopup();
 

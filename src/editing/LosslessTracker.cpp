@@ -53,8 +53,9 @@ std::uint64_t IEBitmapDigest(const TIEBitmap& bitmap) {
 void TLosslessTracker::loaded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc) {
   forget();
   struct stat st {};
-  if (params.FileType != ioJPEG || preview.empty() || !statFile(params.FileName, st)) return;
+  if (preview.empty() || !statFile(params.FileName, st)) return;
   m_file = params.FileName;
+  m_exact = true;
   m_size = st.st_size;
   m_mtime = st.st_mtim;
   m_inode = st.st_ino;
@@ -65,6 +66,16 @@ void TLosslessTracker::loaded(const TIOParams& params, const TIEBitmap& preview,
   m_count = proc.ChangeCount();
   m_state = TIEOrientationOp();
   m_beforeLast.reset();
+}
+
+void TLosslessTracker::savedEncoded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc) {
+  loaded(params, preview, proc);
+  m_exact = false;
+}
+
+bool TLosslessTracker::previewDiffers(const TIOParams& params, const TImageProc& proc) const {
+  if (m_file.empty() || params.FileName != m_file) return false;
+  return proc.ChangeCount() != m_count || !m_state || !m_state->isIdentity();
 }
 
 void TLosslessTracker::catchUp(unsigned long count) {
@@ -94,7 +105,7 @@ void TLosslessTracker::undone(unsigned long before, unsigned long after) {
 
 std::optional<TIEOrientationOp> TLosslessTracker::fileTransform(const TIOParams& params, const TIEBitmap& preview,
                                                                 const TImageProc& proc) const {
-  if (m_file.empty() || !m_state || proc.ChangeCount() != m_count) return std::nullopt;
+  if (m_file.empty() || !m_exact || !m_state || proc.ChangeCount() != m_count) return std::nullopt;
   // The save goes to the file the preview came from, as JPEG (the name's extension decides).
   if (params.FileName != m_file || params.FileType != ioJPEG) return std::nullopt;
   const TIEFileFormatInfo* byName = IEFileFormatGetInfo2(IEExtractFileExtW(params.FileName, true));

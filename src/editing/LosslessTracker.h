@@ -1,6 +1,7 @@
 #pragma once
-// Whether the preview still shows its JPEG file as stored, changed by nothing but quarter turns
-// and mirrors, so that Save can turn the file's DCT blocks instead of encoding the picture again.
+// Whether the preview still shows its file as stored, changed by nothing but quarter turns and
+// mirrors: for a JPEG file Save can then turn the file's DCT blocks instead of encoding the
+// picture again, and for any file it tells whether the preview differs from what the file holds.
 //
 // The tracker does not rely on every command telling it about changes: the processing object
 // counts every change of the image (TImageProc::ChangeCount), and a change the tracker was not
@@ -27,9 +28,17 @@ namespace pictaro {
 class TLosslessTracker {
  public:
   // The preview shows the file `params` name exactly as the reader delivered it (turned upright
-  // by params.EXIF_AppliedOrientation). Anything but a JPEG file leaves the tracker empty.
+  // by params.EXIF_AppliedOrientation).
   void loaded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc);
+  // The preview was just written to its file by encoding it: the file holds the picture now, but
+  // not block for block, so nothing more is saved losslessly until the next load.
+  void savedEncoded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc);
   void forget() { m_file.clear(); }
+
+  // Whether the preview shows something other than its file holds, as far as the changes made
+  // through `proc` tell: after Undo of the second of two edits, the picture still differs from
+  // the file though the undo store is empty. False while nothing is tracked for that file.
+  bool previewDiffers(const TIOParams& params, const TImageProc& proc) const;
 
   // A quarter turn or flip `op` ran through `proc`: its change count read `before` and `after`.
   void applied(TIEOrientationOp op, unsigned long before, unsigned long after);
@@ -45,7 +54,8 @@ class TLosslessTracker {
   // Accounts for changes between the last reading and `count` that nobody reported.
   void catchUp(unsigned long count);
 
-  std::string m_file;  // empty: nothing tracked
+  std::string m_file;    // empty: nothing tracked
+  bool m_exact = false;  // the file holds the loaded picture block for block
   off_t m_size = 0;
   timespec m_mtime{};
   ino_t m_inode = 0;

@@ -402,6 +402,56 @@ TEST_F(LosslessSaveTest, QuarterTurnsAndFlipsAloneAreSavedLosslessly) {
   }
 }
 
+TEST_F(EditSessionTest, UndoingTheSecondOfTwoEditsLeavesThePreviewModified) {
+  const struct {
+    const char* what;
+    std::function<void(TEditSession&, FakeHost&)> edit;
+    bool modified;
+  } cases[] = {
+      {"rotate, undo",
+       [](TEditSession& s, FakeHost&) {
+         s.rotate(90);
+         s.undo();
+       },
+       false},
+      {"negative, undo",
+       [](TEditSession& s, FakeHost& h) {
+         Negative(h.proc);
+         s.undo();
+       },
+       false},
+      {"rotate, flip, undo",
+       [](TEditSession& s, FakeHost&) {
+         s.rotate(90);
+         s.flip(fdHorizontal);
+         s.undo();
+       },
+       true},
+      {"negative, negative, undo",
+       [](TEditSession& s, FakeHost& h) {
+         Negative(h.proc);
+         Negative(h.proc);
+         s.undo();
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.grid.clear();
+    fourFiles();
+    session.previewLoadedFromFile();
+    c.edit(session, host);
+    EXPECT_FALSE(host.proc.CanUndo());
+    session.filePopup();
+    EXPECT_EQ(host.items["TBSave"], c.modified);
+    EXPECT_EQ(session.modified(), c.modified);
+  }
+  // Saved, the file holds what the preview shows (the first negative): no longer modified.
+  session.save();
+  EXPECT_FALSE(session.modified());
+  EXPECT_EQ(readBack(host.grid[2]).first, 155);
+}
+
 TEST_F(LosslessSaveTest, SavingTwiceTurnsTheFileAgainFromWhatTheFirstSaveWrote) {
   load();
   session.rotate(90);
