@@ -36,8 +36,7 @@ bool TEditSession::saveLossless(const std::string& fileName) {
   }
   if (!IESaveJpegLossless(fileName, source->data(), source->size(), *op, io.Params, preview)) return false;
   source.reset();
-  // The file now stores exactly what the preview shows.
-  m_lossless.loaded(io.Params, preview, m_host.previewProc());
+  m_lossless.writtenLosslessly(io.Params);
   return true;
 }
 

@@ -12,42 +12,88 @@ namespace {
 
 bool statFile(const std::string& file, struct stat& st) { return !file.empty() && ::stat(file.c_str(), &st) == 0; }
 
-// A 64-bit multiply-and-rotate mix over 8-byte words; enough to tell a changed picture from the
+// A strong 64-bit mix (the finaliser of MurmurHash3); enough to tell a changed picture from the
 // same one, not meant to resist anyone.
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  h ^= v * 0x9E3779B97F4A7C15ull;
-  h = (h << 27) | (h >> 37);
-  return h * 0xC2B2AE3D27D4EB4Full + 0x165667B19E3779F9ull;
+inline std::uint64_t mix(std::uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xFF51AFD7ED558CCDull;
+  v ^= v >> 33;
+  v *= 0xC4CEB9FE1A85EC53ull;
+  return v ^ (v >> 33);
 }
 
-std::uint64_t digestRows(const TIEBitmap& b, std::uint64_t h) {
-  const std::size_t bits = static_cast<std::size_t>(b.Width()) * b.BitsPerPixel();
-  const std::size_t whole = bits / 8;
-  const unsigned spare = bits % 8;
-  for (int y = 0; y < b.Height(); ++y) {
+// The bytes of pixel x of a row, up to eight of them, as one number (1-bit pixels: the bit).
+inline std::uint64_t pixelValue(const std::uint8_t* row, int x, int bytesPerPixel) {
+  if (bytesPerPixel == 0) return (row[x >> 3] >> (7 - (x & 7))) & 1;
+  std::uint64_t v = 0;
+  std::memcpy(&v, row + static_cast<std::size_t>(x) * bytesPerPixel, static_cast<std::size_t>(bytesPerPixel));
+  return v;
+}
+
+// The sum over the pixels of a mix of each pixel's value and its position in the picture turned
+// by `op` (whose size is width x height): summing makes the order of the walk free, so the
+// picture is read row by row whatever the turn.
+std::uint64_t digestAs(const TIEBitmap& b, TIEOrientationOp op) {
+  const TIEOrientationOp back = op.inverse();
+  const int w = b.Width(), h = b.Height();
+  const int ow = op.swapsAxes() ? h : w;  // the width before `op`
+  const int bytes = b.BitsPerPixel() == 1 ? 0 : b.BitsPerPixel() / 8;
+  const int e = back.exif();
+  std::uint64_t sum = 0;
+  for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = b.Scanline(y);
-    std::size_t i = 0;
-    for (; i + 8 <= whole; i += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, row + i, 8);
-      h = mix(h, v);
+    for (int x = 0; x < w; ++x) {
+      int sx, sy;  // the position in the picture before `op`
+      switch (e) {
+        case 2:
+          sx = w - 1 - x;
+          sy = y;
+          break;
+        case 3:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
+        case 4:
+          sx = x;
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y;
+          sy = x;
+          break;
+        case 6:
+          sx = h - 1 - y;
+          sy = x;
+          break;
+        case 7:
+          sx = h - 1 - y;
+          sy = w - 1 - x;
+          break;
+        case 8:
+          sx = y;
+          sy = w - 1 - x;
+          break;
+        default:
+          sx = x;
+          sy = y;
+          break;
+      }
+      const std::uint64_t index = static_cast<std::uint64_t>(sy) * static_cast<std::uint64_t>(ow) + sx;
+      sum += mix(pixelValue(row, x, bytes) ^ (index << 16) * 0x9E3779B97F4A7C15ull);
     }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, row + i, whole - i);
-    if (spare) tail |= std::uint64_t(row[whole] & (0xFF00u >> spare)) << 56;
-    h = mix(h, tail ^ (std::uint64_t(y) << 32));
   }
-  return h;
+  return sum;
 }
 
 }  // namespace
 
-std::uint64_t IEBitmapDigest(const TIEBitmap& bitmap) {
-  std::uint64_t h = mix(0, (std::uint64_t(bitmap.Width()) << 32) | std::uint32_t(bitmap.Height()));
-  h = mix(h, bitmap.PixelFormat());
-  h = digestRows(bitmap, h);
-  if (const TIEBitmap* alpha = bitmap.AlphaChannelOrNull()) h = digestRows(*alpha, mix(h, 1));
-  return h;
+std::uint64_t IEBitmapDigest(const TIEBitmap& bitmap, TIEOrientationOp op) {
+  const int w = op.swapsAxes() ? bitmap.Height() : bitmap.Width();
+  const int h = op.swapsAxes() ? bitmap.Width() : bitmap.Height();
+  std::uint64_t d = mix((std::uint64_t(w) << 32 | std::uint32_t(h)) ^ std::uint64_t(bitmap.PixelFormat()) << 60);
+  d += digestAs(bitmap, op);
+  if (const TIEBitmap* alpha = bitmap.AlphaChannelOrNull()) d += mix(digestAs(*alpha, op) + 1);
+  return d;
 }
 
 void TLosslessTracker::loaded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc) {
@@ -59,13 +105,24 @@ void TLosslessTracker::loaded(const TIOParams& params, const TIEBitmap& preview,
   m_size = st.st_size;
   m_mtime = st.st_mtim;
   m_inode = st.st_ino;
-  m_load = TIEOrientationOp::fromExif(params.EXIF_AppliedOrientation);
+  m_stored = TIEOrientationOp::fromExif(params.EXIF_AppliedOrientation).inverse();
   m_digest = IEBitmapDigest(preview);
   m_width = preview.Width();
   m_height = preview.Height();
   m_count = proc.ChangeCount();
   m_state = TIEOrientationOp();
+  m_saved = m_state;
   m_beforeLast.reset();
+}
+
+void TLosslessTracker::writtenLosslessly(const TIOParams& params) {
+  struct stat st {};
+  if (!m_state || params.FileName != m_file || !statFile(m_file, st)) return forget();
+  m_size = st.st_size;
+  m_mtime = st.st_mtim;
+  m_inode = st.st_ino;
+  m_stored = *m_state;
+  m_saved = m_state;
 }
 
 void TLosslessTracker::savedEncoded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc) {
@@ -75,7 +132,7 @@ void TLosslessTracker::savedEncoded(const TIOParams& params, const TIEBitmap& pr
 
 bool TLosslessTracker::previewDiffers(const TIOParams& params, const TImageProc& proc) const {
   if (m_file.empty() || params.FileName != m_file) return false;
-  return proc.ChangeCount() != m_count || !m_state || !m_state->isIdentity();
+  return proc.ChangeCount() != m_count || !m_state || m_state != m_saved;
 }
 
 void TLosslessTracker::catchUp(unsigned long count) {
@@ -119,10 +176,8 @@ std::optional<TIEOrientationOp> TLosslessTracker::fileTransform(const TIOParams&
   if (preview.Width() != (swapped ? m_height : m_width) || preview.Height() != (swapped ? m_width : m_height))
     return std::nullopt;
   // The picture turned back must be the one loaded, pixel for pixel.
-  TIEBitmap back = preview.copy();
-  IEApplyOrientation(back, m_state->inverse().exif());
-  if (IEBitmapDigest(back) != m_digest) return std::nullopt;
-  return m_load.then(*m_state);
+  if (IEBitmapDigest(preview, *m_state) != m_digest) return std::nullopt;
+  return m_stored.inverse().then(*m_state);
 }
 
 }  // namespace pictaro

@@ -33,6 +33,8 @@ class TLosslessTracker {
   // The preview was just written to its file by encoding it: the file holds the picture now, but
   // not block for block, so nothing more is saved losslessly until the next load.
   void savedEncoded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc);
+  // The file was just written from the preview by turning its blocks (fileTransform's answer).
+  void writtenLosslessly(const TIOParams& params);
   void forget() { m_file.clear(); }
 
   // Whether the preview shows something other than its file holds, as far as the changes made
@@ -59,16 +61,19 @@ class TLosslessTracker {
   off_t m_size = 0;
   timespec m_mtime{};
   ino_t m_inode = 0;
-  TIEOrientationOp m_load;  // what the reader did to the stored pixels
+  TIEOrientationOp m_stored;  // what turns the loaded picture into the file's stored pixels
   std::uint64_t m_digest = 0;
   int m_width = 0, m_height = 0;
 
   unsigned long m_count = 0;                     // the change count the states below belong to
   std::optional<TIEOrientationOp> m_state;       // what turns the loaded picture into the preview
   std::optional<TIEOrientationOp> m_beforeLast;  // the state the undo store holds
+  std::optional<TIEOrientationOp> m_saved;       // the state the file shows
 };
 
-// A digest of a picture's pixels (row padding left out) and of its alpha channel.
-std::uint64_t IEBitmapDigest(const TIEBitmap& bitmap);
+// A digest of a picture's pixels (row padding left out) and of its alpha channel, as they were
+// before `op` turned them: IEBitmapDigest(p) equals IEBitmapDigest(p turned by op, op). One pass
+// in row order, whatever the turn.
+std::uint64_t IEBitmapDigest(const TIEBitmap& bitmap, TIEOrientationOp op = {});
 
 }  // namespace pictaro
