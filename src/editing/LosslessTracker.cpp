@@ -30,56 +30,52 @@ inline std::uint64_t pixelValue(const std::uint8_t* row, int x, int bytesPerPixe
   return v;
 }
 
-// The sum over the pixels of a mix of each pixel's value and its position in the picture turned
-// by `op` (whose size is width x height): summing makes the order of the walk free, so the
-// picture is read row by row whatever the turn.
+// One pixel's share of the digest: its value mixed with its position.
+inline std::uint64_t term(std::uint64_t value, std::uint64_t index) {
+  const std::uint64_t t = (value + (index << 24)) * 0x9E3779B97F4A7C15ull;
+  return t ^ (t >> 29);
+}
+
+// The sum over the pixels of a mix of each pixel's value and its position in the picture before
+// `op` turned it: summing makes the order of the walk free, so the picture is read row by row
+// whatever the turn. Along a row the position moves by a constant step.
 std::uint64_t digestAs(const TIEBitmap& b, TIEOrientationOp op) {
-  const TIEOrientationOp back = op.inverse();
   const int w = b.Width(), h = b.Height();
-  const int ow = op.swapsAxes() ? h : w;  // the width before `op`
+  const long long ow = op.swapsAxes() ? h : w;  // the width before `op`
   const int bytes = b.BitsPerPixel() == 1 ? 0 : b.BitsPerPixel() / 8;
-  const int e = back.exif();
+  // Where (x, y) of `b` was before `op`, as an index sy * ow + sx: start of row y, step along x.
+  const auto rowStart = [&](int y) -> long long {
+    switch (op.inverse().exif()) {
+      case 2: return y * ow + (w - 1);
+      case 3: return (h - 1 - y) * ow + (w - 1);
+      case 4: return (h - 1 - y) * ow;
+      case 5: return y;
+      case 6: return h - 1 - y;
+      case 7: return (w - 1) * ow + (h - 1 - y);
+      case 8: return (w - 1) * ow + y;
+      default: return y * ow;
+    }
+  };
+  long long step = 1;
+  switch (op.inverse().exif()) {
+    case 2:
+    case 3: step = -1; break;
+    case 5:
+    case 6: step = ow; break;
+    case 7:
+    case 8: step = -ow; break;
+    default: break;
+  }
   std::uint64_t sum = 0;
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = b.Scanline(y);
-    for (int x = 0; x < w; ++x) {
-      int sx, sy;  // the position in the picture before `op`
-      switch (e) {
-        case 2:
-          sx = w - 1 - x;
-          sy = y;
-          break;
-        case 3:
-          sx = w - 1 - x;
-          sy = h - 1 - y;
-          break;
-        case 4:
-          sx = x;
-          sy = h - 1 - y;
-          break;
-        case 5:
-          sx = y;
-          sy = x;
-          break;
-        case 6:
-          sx = h - 1 - y;
-          sy = x;
-          break;
-        case 7:
-          sx = h - 1 - y;
-          sy = w - 1 - x;
-          break;
-        case 8:
-          sx = y;
-          sy = w - 1 - x;
-          break;
-        default:
-          sx = x;
-          sy = y;
-          break;
-      }
-      const std::uint64_t index = static_cast<std::uint64_t>(sy) * static_cast<std::uint64_t>(ow) + sx;
-      sum += mix(pixelValue(row, x, bytes) ^ (index << 16) * 0x9E3779B97F4A7C15ull);
+    std::uint64_t index = static_cast<std::uint64_t>(rowStart(y));
+    const std::uint64_t delta = static_cast<std::uint64_t>(step);
+    if (bytes == 3) {
+      for (int x = 0; x < w; ++x, row += 3, index += delta)
+        sum += term(std::uint64_t(row[0]) | std::uint64_t(row[1]) << 8 | std::uint64_t(row[2]) << 16, index);
+    } else {
+      for (int x = 0; x < w; ++x, index += delta) sum += term(pixelValue(row, x, bytes), index);
     }
   }
   return sum;

@@ -10,6 +10,7 @@
 
 #include "imaging/IEError.h"
 #include "imaging/PixelConvert.h"
+#include "imaging/TestIcc.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/Exif.h"
@@ -179,25 +180,8 @@ Bytes buildExif(const ExifSpec& s) {
 }
 
 // The profile as bytes; the profile itself is closed.
-Bytes profileBytes(cmsHPROFILE p) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  Bytes out(size);
-  cmsSaveProfileToMem(p, out.data(), &size);
-  cmsCloseProfile(p);
-  return out;
-}
-
-Bytes linearRgbProfile() {
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  cmsCIExyY d65;
-  cmsWhitePointFromTemp(&d65, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-  const Bytes out = profileBytes(cmsCreateRGBProfile(&d65, &primaries, curves));
-  cmsFreeToneCurve(linear);
-  return out;
-}
+using test::linearRgbProfile;
+using test::profileBytes;
 
 Bytes linearGrayProfile() {
   cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);

@@ -9,6 +9,7 @@
 #include "imaging/Orientation.h"
 #include "imaging/PixelConvert.h"
 #include "imaging/Reduce.h"
+#include "imaging/TestIcc.h"
 #include "imaging/TestSupport.h"
 #include "imaging/codecs/Exif.h"
 #include "imaging/codecs/Icc.h"
@@ -21,22 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// An RGB profile with linear tone curves: far enough from sRGB that converting changes pixels.
-Bytes linearRgbProfile() {
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  cmsCIExyY d65;
-  cmsWhitePointFromTemp(&d65, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-  cmsHPROFILE p = cmsCreateRGBProfile(&d65, &primaries, curves);
-  cmsFreeToneCurve(linear);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  Bytes out(size);
-  cmsSaveProfileToMem(p, out.data(), &size);
-  cmsCloseProfile(p);
-  return out;
-}
+using test::linearRgbProfile;
 
 struct Found {
   std::string title, caption;

@@ -127,6 +127,21 @@ void writeIntoJpeg(std::vector<std::uint8_t>& file, const Block& block) {
   file.swap(out);
 }
 
+}  // namespace
+
+void writeBack(Exiv2::Image& image, std::vector<std::uint8_t>& file) {
+  image.writeMetadata();
+  Exiv2::BasicIo& io = image.io();
+  if (io.open() != 0) return;
+  const long n = io.size();
+  Exiv2::DataBuf buf = io.read(n);
+  io.close();
+  if (buf.size_ != n || n <= 0) return;
+  file.assign(buf.pData_, buf.pData_ + n);
+}
+
+namespace {
+
 void writeIntoTiff(std::vector<std::uint8_t>& file, const Block& block) {
   Exiv2::ExifData fresh;
   Exiv2::ByteOrder order;
@@ -141,14 +156,7 @@ void writeIntoTiff(std::vector<std::uint8_t>& file, const Block& block) {
   for (const auto& d : fresh)
     if (!(d.groupName() == "Image" && isTiffStructureTag(d.tag())) && d.groupName() != "Thumbnail") merged.add(d);
   image->setExifData(merged);
-  image->writeMetadata();
-  Exiv2::BasicIo& io = image->io();
-  if (io.open() != 0) return;
-  const long n = io.size();
-  Exiv2::DataBuf buf = io.read(n);
-  io.close();
-  if (buf.size_ != n || n <= 0) return;
-  file.assign(buf.pData_, buf.pData_ + n);
+  writeBack(*image, file);
 }
 
 }  // namespace

@@ -8,10 +8,17 @@
 
 #include "imaging/IEBitmap.h"
 
+namespace Exiv2 {
+class Image;
+}
+
 namespace pictaro::exif {
 
 using Block = std::vector<std::uint8_t>;
 
+// Writes the metadata of an exiv2 image opened over an encoded file in memory and puts the
+// rewritten file into `file`; on failure `file` stays as it was. Raises what exiv2 raises.
+void writeBack(Exiv2::Image& image, std::vector<std::uint8_t>& file);
 // Sets exiv2 up once (quiet log, the XMP toolkit's lock); every user of exiv2 calls it first.
 void initExiv2();
 

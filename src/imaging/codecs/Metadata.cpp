@@ -104,14 +104,7 @@ void writeExtra(std::vector<std::uint8_t>& file, const std::string& xmp, const s
       Exiv2::DataBuf profile(icc.data(), static_cast<long>(icc.size()));
       image->setIccProfile(profile, false);
     }
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0) return;
-    const long n = io.size();
-    Exiv2::DataBuf buf = io.read(n);
-    io.close();
-    if (buf.size_ != n || n <= 0) return;
-    file.assign(buf.pData_, buf.pData_ + n);
+    exif::writeBack(*image, file);
   } catch (...) {
     // The file stays as it was encoded, without these.
   }
