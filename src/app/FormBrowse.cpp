@@ -350,7 +350,7 @@ void TFormBrowse::finishImageSelect(const TPreviewResult& result) {
   for (int i = 0; i < ThumbGrid1->GetMultiSelectedImagesCount(); ++i)
     SelectionSnapshot.push_back(ThumbGrid1->GetMultiSelectedImages(i));
 
-  if (result.failure.isEmpty()) m_editing->previewLoadedFromFile();
+  m_editing->previewLoadedFromFile();  // after a failure: nothing to keep track of
   emit PreviewLoaded();
   if (!result.failure.isEmpty()) messages().error(this, result.failure);
 }

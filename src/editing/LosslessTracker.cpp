@@ -1,16 +1,13 @@
 #include "editing/LosslessTracker.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "imaging/io/FormatRegistry.h"
+#include "imaging/io/MappedFile.h"
 
 namespace pictaro {
 
 namespace {
-
-bool statFile(const std::string& file, struct stat& st) { return !file.empty() && ::stat(file.c_str(), &st) == 0; }
 
 // A strong 64-bit mix (the finaliser of MurmurHash3); enough to tell a changed picture from the
 // same one, not meant to resist anyone.
@@ -94,13 +91,12 @@ std::uint64_t IEBitmapDigest(const TIEBitmap& bitmap, TIEOrientationOp op) {
 
 void TLosslessTracker::loaded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc) {
   forget();
-  struct stat st {};
-  if (preview.empty() || !statFile(params.FileName, st)) return;
+  if (preview.empty() || params.FileName.empty() || params.FileInode == 0) return;
   m_file = params.FileName;
   m_exact = true;
-  m_size = st.st_size;
-  m_mtime = st.st_mtim;
-  m_inode = st.st_ino;
+  m_inode = params.FileInode;
+  m_size = params.FileSize;
+  m_modifiedNs = params.FileModifiedNs;
   m_stored = TIEOrientationOp::fromExif(params.EXIF_AppliedOrientation).inverse();
   m_digest = IEBitmapDigest(preview);
   m_width = preview.Width();
@@ -112,11 +108,10 @@ void TLosslessTracker::loaded(const TIOParams& params, const TIEBitmap& preview,
 }
 
 void TLosslessTracker::writtenLosslessly(const TIOParams& params) {
-  struct stat st {};
-  if (!m_state || params.FileName != m_file || !statFile(m_file, st)) return forget();
-  m_size = st.st_size;
-  m_mtime = st.st_mtim;
-  m_inode = st.st_ino;
+  if (!m_state || params.FileName != m_file || params.FileInode == 0) return forget();
+  m_inode = params.FileInode;
+  m_size = params.FileSize;
+  m_modifiedNs = params.FileModifiedNs;
   m_stored = *m_state;
   m_saved = m_state;
 }
@@ -163,10 +158,8 @@ std::optional<TIEOrientationOp> TLosslessTracker::fileTransform(const TIOParams&
   if (params.FileName != m_file || params.FileType != ioJPEG) return std::nullopt;
   const TIEFileFormatInfo* byName = IEFileFormatGetInfo2(IEExtractFileExtW(params.FileName, true));
   if (!byName || byName->FormatId != ioJPEG) return std::nullopt;
-  struct stat st {};
-  if (!statFile(m_file, st) || st.st_size != m_size || st.st_ino != m_inode || st.st_mtim.tv_sec != m_mtime.tv_sec ||
-      st.st_mtim.tv_nsec != m_mtime.tv_nsec)
-    return std::nullopt;
+  const MappedFile::Identity now = MappedFile::identityOf(m_file);
+  if (now.inode != m_inode || now.size != m_size || now.modifiedNs != m_modifiedNs) return std::nullopt;
 
   const bool swapped = m_state->swapsAxes();
   if (preview.Width() != (swapped ? m_height : m_width) || preview.Height() != (swapped ? m_width : m_height))

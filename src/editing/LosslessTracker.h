@@ -8,7 +8,8 @@
 // told about makes the state unknown. The quarter turns and flips report themselves with the
 // readings before and after; Undo likewise. Before the answer is given, the picture itself is
 // checked: turned back, it must be exactly what was loaded. And the file must still be the one
-// that was read (same size, modification time and inode). One undo level, as the preview has.
+// the reader read (same size, modification time and inode as TIOParams recorded when it opened
+// the file, so a change while the preview was being read counts too). One undo level, as the preview has.
 // Interface thread only.
 
 #include <sys/types.h>
@@ -33,7 +34,8 @@ class TLosslessTracker {
   // The preview was just written to its file by encoding it: the file holds the picture now, but
   // not block for block, so nothing more is saved losslessly until the next load.
   void savedEncoded(const TIOParams& params, const TIEBitmap& preview, const TImageProc& proc);
-  // The file was just written from the preview by turning its blocks (fileTransform's answer).
+  // The file was just written from the preview by turning its blocks (fileTransform's answer);
+  // `params` describe the new file.
   void writtenLosslessly(const TIOParams& params);
   void forget() { m_file.clear(); }
 
@@ -56,11 +58,11 @@ class TLosslessTracker {
   // Accounts for changes between the last reading and `count` that nobody reported.
   void catchUp(unsigned long count);
 
-  std::string m_file;    // empty: nothing tracked
-  bool m_exact = false;  // the file holds the loaded picture block for block
-  off_t m_size = 0;
-  timespec m_mtime{};
-  ino_t m_inode = 0;
+  std::string m_file;         // empty: nothing tracked
+  bool m_exact = false;       // the file holds the loaded picture block for block
+  std::uint64_t m_inode = 0;  // the file as the reader read it (TIOParams' identity)
+  std::int64_t m_size = 0;
+  std::int64_t m_modifiedNs = 0;
   TIEOrientationOp m_stored;  // what turns the loaded picture into the file's stored pixels
   std::uint64_t m_digest = 0;
   int m_width = 0, m_height = 0;

@@ -64,6 +64,12 @@ struct TIOParams {
   // What was read (or is to be written).
   std::string FileName;
   int FileType = ioUnknown;  // format id
+  // The file as it was when last read (LoadFromFile: the bytes decoded) or written through these
+  // parameters: inode, size and modification time in nanoseconds; zero for memory. Tells later
+  // whether the file on disk is still that one.
+  std::uint64_t FileInode = 0;
+  std::int64_t FileSize = 0;
+  std::int64_t FileModifiedNs = 0;
   int Width = 0;
   int Height = 0;
   int OriginalWidth = 0;  // the source size before any reduction while reading

@@ -125,6 +125,12 @@ void setGeometry(TIOParams& params, const TIEBitmap& bitmap) {
                                                 params.EXIF_HasEXIFData() ? params.EXIF_Orientation : 0);
 }
 
+void setIdentity(TIOParams& params, const MappedFile::Identity& id) {
+  params.FileInode = id.inode;
+  params.FileSize = id.size;
+  params.FileModifiedNs = id.modifiedNs;
+}
+
 std::string absolute(const std::string& fileName) {
   std::error_code ec;
   const auto p = std::filesystem::absolute(fileName, ec);
@@ -143,6 +149,7 @@ void TImageIO::LoadFromFile(const std::string& fileName, TIEBitmap& bitmap) {
   const MappedFile file(fileName);
   loadInto(chooseReadFormat(fileName, file.data(), file.size()), fileName, file.data(), file.size(), bitmap, Params,
            false, OnProgress);
+  setIdentity(Params, file.identity());
 }
 
 void TImageIO::LoadFromMemory(const std::uint8_t* data, std::size_t size, TIEBitmap& bitmap,
@@ -194,6 +201,7 @@ void TImageIO::SaveToFile(const std::string& fileName, const TIEBitmap& bitmap) 
   Params.FileName = fileName;
   Params.FileType = format->FormatId;
   Params.EXIF_AppliedOrientation = 1;
+  setIdentity(Params, MappedFile::identityOf(full));
 }
 
 bool IESaveJpegLossless(const std::string& fileName, const std::uint8_t* source, std::size_t size, TIEOrientationOp op,
@@ -212,6 +220,7 @@ bool IESaveJpegLossless(const std::string& fileName, const std::uint8_t* source,
   params.FileName = fileName;
   params.FileType = ioJPEG;
   params.EXIF_AppliedOrientation = 1;
+  setIdentity(params, MappedFile::identityOf(absolute(fileName)));
   return true;
 }
 

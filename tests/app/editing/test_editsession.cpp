@@ -452,6 +452,17 @@ TEST_F(EditSessionTest, UndoingTheSecondOfTwoEditsLeavesThePreviewModified) {
   EXPECT_EQ(readBack(host.grid[2]).first, 155);
 }
 
+TEST_F(LosslessSaveTest, AFileReplacedWhileThePreviewWasReadIsNotTrusted) {
+  path = file("photo.jpg");
+  original = noisyJpeg(path, 64, 48);
+  host.io.LoadFromFile(path, host.view.Bitmap);
+  noisyJpeg(path, 64, 48);  // the same bytes, but another file than the one decoded
+  session.previewLoadedFromFile();
+  session.rotate(90);
+  session.save();
+  EXPECT_FALSE(samePixels(decoded(path), losslessly(TIEOrientationOp::turn(1))));
+}
+
 TEST_F(LosslessSaveTest, SavingTwiceTurnsTheFileAgainFromWhatTheFirstSaveWrote) {
   load();
   session.rotate(90);
