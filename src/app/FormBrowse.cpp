@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
@@ -106,9 +107,12 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
       FormActivate();
   });
   connect(&m_preview, &TPreviewLoader::loaded, this, &TFormBrowse::finishImageSelect);
+  // Key preview: the key handler sees every key before the control that has the focus.
+  qApp->installEventFilter(this);
 }
 
 TFormBrowse::~TFormBrowse() {
+  qApp->removeEventFilter(this);
   setModalClosedHook({});
   ImageProc1.AttachedView = nullptr;
   // Destroy: the lists and the print bitmap go with the window.
@@ -164,6 +168,19 @@ void TFormBrowse::closeEvent(QCloseEvent* event) {
   SaveSettings(Settings, LanguageFile, boxes, m_env);
   SelectionSnapshot.clear();
   event->accept();
+}
+
+bool TFormBrowse::eventFilter(QObject* watched, QEvent* event) {
+  // A key goes first to the focused control (the window itself when none has the focus), then up
+  // through its parents while they ignore it: the handler takes it at the first of these only.
+  if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this) {
+    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (watched == first) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      return FormKeyDown(watched, key->key(), key->modifiers());
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 QString TFormBrowse::translate(const QString& english) const { return LangChanger1.TranslateMessage(english); }
@@ -328,8 +345,8 @@ void TFormBrowse::finishImageSelect(const TPreviewResult& result) {
   // A crop frame kept from before is centred on the new image.
   if (ImageView1->Selected()) {
     const TIEBitmap& image = ImageView1->Bitmap();
-    const TCropFrame frame = centredCropFrame(image.Width(), image.Height(), Settings.CropWidth, Settings.CropHeight);
-    ImageView1->Select(frame.X1, frame.Y1, frame.X2, frame.Y2);
+    const TSelectRect rect = centredCropRect(image.Width(), image.Height(), Settings.CropWidth, Settings.CropHeight);
+    ImageView1->Select(rect.X1, rect.Y1, rect.X2, rect.Y2);
     CropFrame = {ImageView1->GetSelX1(), ImageView1->GetSelY1(), ImageView1->GetSelX2(), ImageView1->GetSelY2()};
   }
   if (Settings.ZoomFit) ImageView1->Fit();

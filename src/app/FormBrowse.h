@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,7 +107,8 @@ class TFormBrowse : public QMainWindow {
   float FastBrightness = 0.0f;
   float FastContrast = 0.0f;
   bool FastEditPending = false;
-  TCropFrame CropFrame;
+  std::vector<std::string> FastEditWritten;  // files a stopped batch already wrote the amounts into
+  TCropFrame CropFrame;                      // as the preview reports it: right and bottom inclusive
   int PreviewIndex = 0;
   std::vector<int> SelectionSnapshot;
   std::string LanguageFile;
@@ -116,6 +118,9 @@ class TFormBrowse : public QMainWindow {
 
   // Writes the pending fast edits into the files behind these grid indices.
   void SavePendingFastEdits(const std::vector<int>& indices);
+  // The key handler: sees every key pressed while the window is active, before the focused
+  // control. Returns whether the key is withheld from that control.
+  bool FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
   // Sorts the active tab's list by the checked sort item and refills the grid.
   void SortFileList();
   void StatusBarInfo(const QString& path);
@@ -167,6 +172,7 @@ class TFormBrowse : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TFormBrowseHost;
@@ -193,6 +199,8 @@ class TFormBrowse : public QMainWindow {
   int previewHeight() const;
   void setPreviewHeight(int height);
   void settleUnsavedChanges(TUnsavedContext context);
+  // Runs an editing step that may show boxes or wait for a batch; the window's activation waits.
+  void holdingActivation(const std::function<void()>& step);
   void finishImageSelect(const TPreviewResult& result);
   void dropPreviewLoad();
   QString translate(const QString& english) const;
@@ -230,8 +238,10 @@ class TFormBrowseHost : public TEditHost {
   TImageProc& previewProc() override;
   std::optional<TCropFrame> cropFrame() const override;
   void removeCropFrame() override;
+  void selectInPreview(const TSelectRect& rect) override;
+  void setSelectionGridCount(int count) override;
   void stopPreviewRead() override;
-  void showInPreview(TIEBitmap image, std::optional<TCropFrame> frame) override;
+  void showInPreview(TIEBitmap image, std::optional<TSelectRect> rect) override;
 
   std::vector<int> selectedThumbnails() const override;
   std::vector<int> selectionSnapshot() const override;
@@ -239,6 +249,7 @@ class TFormBrowseHost : public TEditHost {
   std::string thumbnailFile(int index) const override;
   void reloadThumbnail(int index) override;
   void setThumbnailFromFile(int index, const std::string& file) override;
+  void selectAllThumbnails() override;
 
   const pictaro::Settings& settings() const override;
   TFastEditState fastEdits() const override;
@@ -246,6 +257,7 @@ class TFormBrowseHost : public TEditHost {
 
   void setItemEnabled(const QString& name, bool enabled) override;
   QString translate(const QString& english) const override;
+  void translateForm(QWidget* dialog) override;
   QWidget* dialogParent() override;
 
  private:

@@ -12,6 +12,7 @@
 // An error a handler does not catch ends in the error box (runCommand); the window stays usable.
 
 #include <QAction>
+#include <QGuiApplication>
 #include <exception>
 
 #include "app/FormBrowse.h"
@@ -73,13 +74,32 @@ void TFormBrowse::TBSaveClick() { m_editing->save(); }
 void TFormBrowse::TBUndoClick() { m_editing->undo(); }
 void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
 void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
-void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) { m_editing->savePendingFastEdits(indices); }
+void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
+  holdingActivation([&] { m_editing->savePendingFastEdits(indices); });
+}
+
+bool TFormBrowse::FormKeyDown(QObject*, int key, Qt::KeyboardModifiers shift) {
+  bool withheld = false;
+  holdingActivation([&] { withheld = m_editing->keyDown(key, shift, QGuiApplication::mouseButtons()); });
+  return withheld;
+}
 
 void TFormBrowse::settleUnsavedChanges(TUnsavedContext context) {
-  // While a question is open the window must not move to another folder: the answer acts on the
-  // files shown now. An activation asked for meanwhile runs once the answer is carried out.
+  holdingActivation([&] { m_editing->settleUnsavedChanges(context); });
+}
+
+void TFormBrowse::holdingActivation(const std::function<void()>& step) {
+  // While a question is open or a batch runs the window must not move to another folder: they act
+  // on the files shown now. An activation asked for meanwhile runs once the step is done.
+  const bool outer = !m_settling;
   m_settling = true;
-  m_editing->settleUnsavedChanges(context);
+  try {
+    step();
+  } catch (...) {
+    if (outer) m_settling = false;
+    throw;
+  }
+  if (!outer) return;
   m_settling = false;
   if (m_activationPending) {
     m_activationPending = false;

@@ -21,11 +21,14 @@ class QWidget;
 
 namespace pictaro {
 
-// The fast-edit amounts and whether they wait to be written (main-window state).
+// The fast-edit amounts and whether they wait to be written (main-window state). `written` names
+// the files a stopped batch (a failure or Cancel) has already written with these amounts: they
+// wait no longer, and a later write of the same amounts leaves them out.
 struct TFastEditState {
   float brightness = 0.0f;
   float contrast = 0.0f;
   bool pending = false;
+  std::vector<std::string> written;
   bool operator==(const TFastEditState&) const = default;
 };
 
@@ -41,11 +44,15 @@ class TEditHost {
   // The preview's crop frame as it reports it (right and bottom inclusive); none when no frame.
   virtual std::optional<TCropFrame> cropFrame() const = 0;
   virtual void removeCropFrame() = 0;
+  // Replaces the preview's selection with `rect`, clamped by the preview; the window's
+  // `CropFrame` follows it. The grid count is the number of parts the frame's grid lines make.
+  virtual void selectInPreview(const TSelectRect& rect) = 0;
+  virtual void setSelectionGridCount(int count) = 0;
   // Drops a preview read still running: the preview is about to show something else.
   virtual void stopPreviewRead() = 0;
-  // Shows `image` in the preview with `frame` (right and bottom exclusive, clamped by the
-  // preview) selected on it, or no selection.
-  virtual void showInPreview(TIEBitmap image, std::optional<TCropFrame> frame) = 0;
+  // Shows `image` in the preview with `rect` selected on it (clamped by the preview), or no
+  // selection.
+  virtual void showInPreview(TIEBitmap image, std::optional<TSelectRect> rect) = 0;
 
   // The grid's selected thumbnails now, in the grid's selection order; the snapshot taken at the
   // last selection; the thumbnail the preview shows.
@@ -57,6 +64,8 @@ class TEditHost {
   // Re-reads a thumbnail from its own file, or replaces it by the first image of `file`.
   virtual void reloadThumbnail(int index) = 0;
   virtual void setThumbnailFromFile(int index, const std::string& file) = 0;
+  // Selects every thumbnail (the Select All command).
+  virtual void selectAllThumbnails() = 0;
 
   virtual const pictaro::Settings& settings() const = 0;
   virtual TFastEditState fastEdits() const = 0;
@@ -65,6 +74,8 @@ class TEditHost {
   // A command item of the window by name ("TBSave").
   virtual void setItemEnabled(const QString& name, bool enabled) = 0;
   virtual QString translate(const QString& english) const = 0;
+  // Translates a dialog's texts through the window's language file (the dialog's class as context).
+  virtual void translateForm(QWidget* dialog) = 0;
   virtual QWidget* dialogParent() = 0;
 };
 

@@ -1,11 +1,8 @@
 #include "editing/EditSession.h"
 
 #include <QFile>
-#include <cmath>
 #include <exception>
 
-#include "editing/FastEditBatch.h"
-#include "imaging/IEError.h"
 #include "shell/Messages.h"
 
 namespace pictaro {
@@ -62,22 +59,6 @@ void TEditSession::settleUnsavedChanges(TUnsavedContext context) {
   if (decision.resetFastEdits) m_host.setFastEdits({});
   if (decision.clearUndo) m_host.previewProc().ClearAllUndo();
   if (decision.removeSelection) m_host.removeCropFrame();
-}
-
-void TEditSession::savePendingFastEdits(const std::vector<int>& indices) {
-  m_host.stopPreviewRead();  // the preview shows the files of the list now
-  const TFastEditState fast = m_host.fastEdits();
-  TFastEditJob job;
-  job.brightness = static_cast<int>(std::trunc(fast.brightness));
-  job.contrast = static_cast<int>(std::trunc(fast.contrast));
-  job.frame = m_host.cropFrame();
-  for (const int index : indices) job.files.push_back(m_host.thumbnailFile(index));
-
-  TFastEditOutcome outcome = runFastEditBatch(
-      job, m_host.previewIO().Params, [&](std::size_t i, const std::string&) { m_host.reloadThumbnail(indices[i]); });
-  m_host.previewIO().Params = outcome.params;
-  if (outcome.loaded) m_host.showInPreview(std::move(outcome.image), outcome.rect);
-  if (outcome.failedIndex) throw IEError(outcome.failure);
 }
 
 }  // namespace pictaro

@@ -1,7 +1,8 @@
 #pragma once
 // The editing commands of the main window on the previewed image: Save, Undo Changes, the rules
 // that enable Save and Undo when their menus open, the unsaved-changes questions asked before the
-// preview moves on, and the batch that writes pending fast edits into a group of files.
+// preview moves on, the fast-edit keys, and the batch that writes pending fast edits into a group
+// of files.
 //
 // The preview counts as modified exactly while its processing object can undo. The commands hold
 // no state of their own: everything lives in the window, reached through the host, which must
@@ -9,6 +10,7 @@
 // window's command table shows them), except inside the unsaved-changes questions, which show
 // them and go on.
 
+#include <Qt>
 #include <vector>
 
 #include "editing/EditHost.h"
@@ -33,10 +35,23 @@ class TEditSession {
   // folder, Exit) and carries out the answer. Pending fast edits win over a modified image.
   void settleUnsavedChanges(TUnsavedContext context);
 
-  // Writes the pending fast edits into the files behind these thumbnails and leaves the preview
-  // showing the last one; each thumbnail is refreshed as its file is written. The first file that
-  // fails stops the batch and its error is thrown.
-  void savePendingFastEdits(const std::vector<int>& indices);
+  // Writes the pending fast edits into the files behind these thumbnails (those a stopped batch
+  // already wrote left out) off the interface thread, and leaves the preview showing the last
+  // one written; each thumbnail is refreshed as its file is written. Returns false when Cancel
+  // stopped it. A failing file stops the batch, and an error naming the files saved and not saved
+  // is thrown. After Cancel or a failure the files written are remembered in the fast-edit state.
+  bool savePendingFastEdits(const std::vector<int>& indices);
+
+  // The main window's key handler (`FormKeyDown`) with the key, its modifiers and the mouse
+  // buttons held. Returns whether the key is to be withheld from the focused control: only an
+  // arrow key that moved the crop frame is, since the grid would otherwise move its selection to
+  // another picture (which re-centres the frame and asks about the pending edits). Errors are
+  // shown, never thrown.
+  bool keyDown(int key, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+  // Enter: writes the amounts and the crop frame into every selected file; Esc: throws them away
+  // and shows the preview's file as stored.
+  void applyFastEdits();
+  void discardFastEdits();
 
  private:
   TEditHost& m_host;

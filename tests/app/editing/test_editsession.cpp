@@ -48,6 +48,7 @@ class FakeHost : public TEditHost {
   std::vector<std::pair<int, std::string>> replaced;
   std::map<QString, bool> items;
   int readsStopped = 0;
+  int gridCount = 1;
 
   FakeHost() {
     proc.AttachedView = &view;
@@ -60,10 +61,20 @@ class FakeHost : public TEditHost {
   std::optional<TCropFrame> cropFrame() const override { return frame; }
   void removeCropFrame() override { frame.reset(); }
   void stopPreviewRead() override { ++readsStopped; }
-  void showInPreview(TIEBitmap image, std::optional<TCropFrame> f) override {
-    view.Bitmap = std::move(image);
-    frame = f ? std::optional<TCropFrame>(TCropFrame{f->X1, f->Y1, f->X2 - 1, f->Y2 - 1}) : std::nullopt;
+  void selectInPreview(const TSelectRect& rect) override {
+    frame = toCropFrame(clampToImage(rect, view.Bitmap.Width(), view.Bitmap.Height()));
   }
+  void setSelectionGridCount(int count) override { gridCount = count; }
+  void showInPreview(TIEBitmap image, std::optional<TSelectRect> rect) override {
+    view.Bitmap = std::move(image);
+    frame.reset();
+    if (rect) selectInPreview(*rect);
+  }
+  void selectAllThumbnails() override {
+    selected = {};
+    for (int i = 0; i < static_cast<int>(grid.size()); ++i) selected.push_back(i);
+  }
+  void translateForm(QWidget*) override {}
   std::vector<int> selectedThumbnails() const override { return selected; }
   std::vector<int> selectionSnapshot() const override { return snapshot; }
   int previewIndex() const override { return shown; }
@@ -197,7 +208,7 @@ TEST_F(EditSessionTest, FastEditsGoToTheGroupTheyWereShownFor) {
     }
     fresh.snapshot = {0, 1};
     fresh.selected = {3};
-    fresh.fast = {20.7f, 0.0f, true};
+    fresh.fast = {20.7f, 0.0f, true, {}};
     fresh.frame = TCropFrame{0, 0, 3, 2};
     fresh.prefs.CropPersist = c.cropPersist;
     fresh.view.Bitmap = TIEBitmap(8, 6, ie24RGB);
@@ -224,7 +235,7 @@ TEST_F(EditSessionTest, AFailedSaveInTheQuestionIsShownAndTheAnswerStillCarriedO
   fourFiles();
   host.grid[1] = file("gone.png");
   host.snapshot = {0, 1, 3};
-  host.fast = {10.0f, 0.0f, true};
+  host.fast = {10.0f, 0.0f, true, {}};
   fake.answers = {true};
   session.settleUnsavedChanges(TUnsavedContext::Selection);
   ASSERT_EQ(fake.errors.size(), 1u);
@@ -238,7 +249,7 @@ TEST_F(EditSessionTest, AFailedSaveInTheQuestionIsShownAndTheAnswerStillCarriedO
 TEST_F(EditSessionTest, TheBatchLeavesThePreviewOnTheLastFile) {
   fourFiles();
   writeFlat(host.grid[3], 5, 3, 100);
-  host.fast = {0.0f, 0.0f, true};
+  host.fast = {0.0f, 0.0f, true, {}};
   host.frame = TCropFrame{1, 1, 6, 4};  // 6 x 4
   session.savePendingFastEdits({0, 3});
   EXPECT_EQ(host.readsStopped, 1);

@@ -152,11 +152,11 @@ TEST(FastEditBatch, EveryFileGetsTheFrameSizeMovedInsideIt) {
     EXPECT_EQ(io.Params.Height, w.height) << files[w.file];
   }
   // The middle file is cut where the frame fits, not at the frame's own place.
-  EXPECT_EQ(fastEditCropRect({100, 50, 499, 349}, 450, 320), (TCropFrame{50, 20, 450, 320}));
-  EXPECT_EQ(fastEditCropRect({100, 50, 499, 349}, 13, 11), (TCropFrame{0, 0, 13, 11}));
+  EXPECT_EQ(fastEditCropRect({100, 50, 499, 349}, 450, 320), (TSelectRect{50, 20, 450, 320}));
+  EXPECT_EQ(fastEditCropRect({100, 50, 499, 349}, 13, 11), (TSelectRect{0, 0, 13, 11}));
   ASSERT_TRUE(out.loaded);
   // The last file, a GIF smaller than the frame: the rectangle the preview keeps on it.
-  EXPECT_EQ(out.rect, (TCropFrame{0, 0, 13, 11}));
+  EXPECT_EQ(out.rect, (TSelectRect{0, 0, 13, 11}));
 }
 
 TEST(FastEditBatch, AFailingFileStopsTheBatchAndNamesIt) {
