@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/TestFiles.h"
 #include "editing/EditSession.h"
+#include "editing/FormFastEditProgress.h"
 #include "imaging/ops/ColorModes.h"
 #include "imaging/ops/Tone.h"
 #include "shell/Messages.h"
@@ -74,7 +79,15 @@ class FakeHost : public TEditHost {
     selected = {};
     for (int i = 0; i < static_cast<int>(grid.size()); ++i) selected.push_back(i);
   }
-  void translateForm(QWidget*) override {}
+  // A dialog the commands open: recorded, and with `cancelAtOnce` the progress dialog's Cancel is
+  // pressed before the batch starts.
+  std::vector<QString> dialogs;
+  bool cancelAtOnce = false;
+  void translateForm(QWidget* dialog) override {
+    dialogs.push_back(dialog->objectName());
+    if (auto* progress = qobject_cast<TFormFastEditProgress*>(dialog); progress && cancelAtOnce)
+      progress->BtnCancel->click();
+  }
   std::vector<int> selectedThumbnails() const override { return selected; }
   std::vector<int> selectionSnapshot() const override { return snapshot; }
   int previewIndex() const override { return shown; }
@@ -259,6 +272,153 @@ TEST_F(EditSessionTest, TheBatchLeavesThePreviewOnTheLastFile) {
   ASSERT_TRUE(host.frame);
   EXPECT_EQ(*host.frame, (TCropFrame{0, 0, 4, 2}));
   EXPECT_EQ(readBack(host.grid[0]).width, 6);
+}
+
+// ---- the fast-edit keys ------------------------------------------------------------------------
+
+constexpr Qt::KeyboardModifiers kShiftPad = Qt::ShiftModifier | Qt::KeypadModifier;
+
+class FastKeysTest : public EditSessionTest {
+ protected:
+  void press(int key, Qt::KeyboardModifiers mods, int times = 1) {
+    for (int i = 0; i < times; ++i) session.keyDown(key, mods, Qt::NoButton);
+  }
+  // `count` flat files of 100 in the grid, all selected; the first in the preview.
+  void files(int count, int width = 8, int height = 6) {
+    for (int i = 0; i < count; ++i) {
+      const std::string name = file((std::to_string(i) + ".png").c_str());
+      writeFlat(name, width, height, 100);
+      host.grid.push_back(name);
+      host.selected.push_back(i);
+    }
+    host.io.LoadFromFile(host.grid[0], host.view.Bitmap);
+  }
+};
+
+TEST_F(FastKeysTest, BrightnessKeysRenderFromTheImageBeforeTheFirstKey) {
+  files(1);
+  press(Qt::Key_Plus, kShiftPad, 3);
+  EXPECT_EQ(host.fast, (TFastEditState{6.0f, 0.0f, true, {}}));
+  EXPECT_EQ(host.view.Bitmap.Scanline(0)[0], brightened(6));  // once by 6, not three times by 2
+  press(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  press(Qt::Key_Plus, Qt::KeypadModifier);  // no modifier: nothing
+  EXPECT_EQ(host.fast, (TFastEditState{6.0f, 2.0f, true, {}}));
+  EXPECT_EQ(host.proc.UndoCount(), 1);
+  host.proc.Undo(false);
+  EXPECT_EQ(host.view.Bitmap.Scanline(0)[0], 100);  // the one entry is the untouched image
+}
+
+TEST_F(FastKeysTest, EnterWritesEverySelectedFileAndResets) {
+  files(2);
+  host.fast = {10.0f, 0.0f, true, {}};
+  host.proc.AutoUndo = true;
+  Negative(host.proc);  // something to undo, which Enter clears
+  press(Qt::Key_Return, {});
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(readBack(host.grid[i]).first, brightened(10)) << i;
+  std::vector<int> reloaded = host.reloaded;
+  std::sort(reloaded.begin(), reloaded.end());
+  EXPECT_EQ(reloaded, std::vector<int>({0, 1}));
+  EXPECT_EQ(host.fast, TFastEditState{});
+  EXPECT_FALSE(host.proc.CanUndo());
+  EXPECT_EQ(host.io.Params.FileName, host.grid[1]);  // the preview ends on the last file
+  EXPECT_TRUE(host.dialogs.empty());                 // a short batch shows no progress
+  EXPECT_TRUE(fake.errors.empty());
+}
+
+TEST_F(FastKeysTest, EnterWithAFrameCropsAndRemovesItUnlessItPersists) {
+  for (const bool persist : {false, true}) {
+    SCOPED_TRACE(persist);
+    FakeHost fresh;
+    TEditSession s(fresh);
+    const std::string name = file(persist ? "p.png" : "q.png");
+    writeFlat(name, 40, 30, 100);
+    fresh.grid = {name};
+    fresh.selected = {0};
+    fresh.io.LoadFromFile(name, fresh.view.Bitmap);
+    fresh.prefs.CropPersist = persist;
+    fresh.prefs.CropWidth = 20;
+    fresh.prefs.CropHeight = 10;
+    fresh.prefs.CropGrid = 3;
+    s.keyDown(Qt::Key_C, Qt::AltModifier, Qt::NoButton);
+    EXPECT_EQ(fresh.gridCount, 3);
+    ASSERT_TRUE(fresh.frame);
+    EXPECT_EQ(*fresh.frame, (TCropFrame{10, 10, 29, 19}));
+    EXPECT_TRUE(s.keyDown(Qt::Key_Left, Qt::AltModifier, Qt::NoButton));  // withheld from the grid
+    EXPECT_EQ(*fresh.frame, (TCropFrame{9, 10, 28, 19}));
+    s.keyDown(Qt::Key_Enter, Qt::KeypadModifier, Qt::NoButton);
+    const Read r = readBack(name);
+    EXPECT_EQ(r.width, 20);
+    EXPECT_EQ(r.height, 10);
+    EXPECT_EQ(fresh.frame.has_value(), persist);
+  }
+}
+
+TEST_F(FastKeysTest, EscShowsTheFileAsStoredAndEndsTheModifiedState) {
+  files(1);
+  const std::string before = test::readFile(host.grid[0]);
+  host.prefs.CropWidth = 4;
+  host.prefs.CropHeight = 2;
+  press(Qt::Key_C, Qt::AltModifier);
+  press(Qt::Key_Plus, kShiftPad, 5);
+  ASSERT_NE(host.view.Bitmap.Scanline(0)[0], 100);
+  press(Qt::Key_Escape, {});
+  EXPECT_EQ(host.view.Bitmap.Scanline(0)[0], 100);
+  EXPECT_EQ(host.fast, TFastEditState{});
+  EXPECT_FALSE(host.proc.CanUndo());
+  EXPECT_FALSE(host.frame);
+  session.editPopup();
+  EXPECT_FALSE(host.items["TBUndo"]);
+  EXPECT_EQ(test::readFile(host.grid[0]), before);
+}
+
+TEST_F(FastKeysTest, AFailingFileIsReportedAndOnlyTheFilesNotWrittenStayPending) {
+  files(3);
+  // The middle file cannot be read: a folder has taken its name.
+  std::filesystem::remove(host.grid[1]);
+  std::filesystem::create_directory(host.grid[1]);
+  host.fast = {10.0f, 0.0f, true, {}};
+  press(Qt::Key_Return, {});
+  ASSERT_EQ(fake.errors.size(), 1u);
+  const QString text = fake.errors[0];
+  EXPECT_NE(text.indexOf("1.png"), -1) << text.toStdString();
+  EXPECT_NE(text.indexOf("Saved: 0.png"), -1) << text.toStdString();
+  EXPECT_NE(text.indexOf("Not saved: 1.png, 2.png"), -1) << text.toStdString();
+  EXPECT_EQ(readBack(host.grid[0]).first, brightened(10));
+  EXPECT_EQ(readBack(host.grid[2]).first, 100);
+  EXPECT_TRUE(host.fast.pending);
+  EXPECT_EQ(host.fast.brightness, 10.0f);
+  EXPECT_EQ(host.fast.written, std::vector<std::string>({host.grid[0]}));
+
+  // Once the file is back, Enter writes the rest, and the file written before only once.
+  std::filesystem::remove(host.grid[1]);
+  writeFlat(host.grid[1], 8, 6, 100);
+  press(Qt::Key_Return, {});
+  EXPECT_EQ(fake.errors.size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(readBack(host.grid[i]).first, brightened(10)) << i;
+  EXPECT_EQ(host.fast, TFastEditState{});
+}
+
+TEST_F(FastKeysTest, ManyFilesShowTheProgressAndCancelKeepsThemPending) {
+  files(5);
+  host.fast = {10.0f, 0.0f, true, {}};
+  host.cancelAtOnce = true;
+  press(Qt::Key_Return, {});
+  EXPECT_EQ(host.dialogs, std::vector<QString>({"FormFastEditProgress"}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(readBack(host.grid[i]).first, 100) << i;
+  EXPECT_TRUE(host.fast.pending);
+  EXPECT_TRUE(fake.errors.empty());
+
+  host.cancelAtOnce = false;
+  press(Qt::Key_Return, {});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(readBack(host.grid[i]).first, brightened(10)) << i;
+  EXPECT_EQ(host.fast, TFastEditState{});
+}
+
+TEST_F(FastKeysTest, CtrlASelectsEveryThumbnail) {
+  files(3);
+  host.selected = {1};
+  press(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(host.selected, std::vector<int>({0, 1, 2}));
 }
 
 }  // namespace
