@@ -172,11 +172,14 @@ void TFormBrowse::closeEvent(QCloseEvent* event) {
 
 bool TFormBrowse::eventFilter(QObject* watched, QEvent* event) {
   // A key goes first to the focused control (the window itself when none has the focus), then up
-  // through its parents while they ignore it: the handler takes it at the first of these only.
+  // through its parents while they ignore it: the handler takes it once, at the first of these.
+  // The focus may move while the handler runs (Enter's batch), so the press itself is remembered.
   if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this) {
-    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-    if (watched == first) {
-      const auto* key = static_cast<QKeyEvent*>(event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    const std::pair<ulong, int> press{key->timestamp(), key->key()};
+    if (watched == first && press != m_lastKeyPress) {
+      m_lastKeyPress = press;
       return FormKeyDown(watched, key->key(), key->modifiers());
     }
   }

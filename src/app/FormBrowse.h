@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandMap.h"
@@ -220,6 +221,7 @@ class TFormBrowse : public QMainWindow {
   bool m_closing = false;
   bool m_settling = false;           // an unsaved-changes question is being answered
   bool m_activationPending = false;  // a box closed meanwhile; activate once it is settled
+  std::pair<ulong, int> m_lastKeyPress{0, 0};  // time and key of the last press the handler took
   // Reads the preview's file on a worker. Last member: it waits for a read still running before
   // the rest of the window goes.
   TPreviewLoader m_preview;
