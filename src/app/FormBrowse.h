@@ -219,8 +219,8 @@ class TFormBrowse : public QMainWindow {
   QHash<QString, QAction*> m_menuBarItems;
   bool m_shown = false;
   bool m_closing = false;
-  bool m_settling = false;           // an unsaved-changes question is being answered
-  bool m_activationPending = false;  // a box closed meanwhile; activate once it is settled
+  bool m_settling = false;                     // an unsaved-changes question is being answered
+  bool m_activationPending = false;            // a box closed meanwhile; activate once it is settled
   std::pair<ulong, int> m_lastKeyPress{0, 0};  // time and key of the last press the handler took
   // Reads the preview's file on a worker. Last member: it waits for a read still running before
   // the rest of the window goes.
@@ -251,6 +251,7 @@ class TFormBrowseHost : public TEditHost {
   std::string thumbnailFile(int index) const override;
   void reloadThumbnail(int index) override;
   void setThumbnailFromFile(int index, const std::string& file) override;
+  void showFileStatus(const std::string& file) override;
   void selectAllThumbnails() override;
 
   const pictaro::Settings& settings() const override;

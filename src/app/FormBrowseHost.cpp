@@ -60,6 +60,7 @@ void TFormBrowseHost::setThumbnailFromFile(int index, const std::string& file) {
   w.ThumbGrid1->SetImageFromFile(index, fromPath(file), 0);
 }
 
+void TFormBrowseHost::showFileStatus(const std::string& file) { w.StatusBarInfo(fromPath(file)); }
 void TFormBrowseHost::selectAllThumbnails() { w.PopSelectAllClick(); }
 
 const pictaro::Settings& TFormBrowseHost::settings() const { return w.Settings; }

@@ -64,6 +64,8 @@ class TEditHost {
   // Re-reads a thumbnail from its own file, or replaces it by the first image of `file`.
   virtual void reloadThumbnail(int index) = 0;
   virtual void setThumbnailFromFile(int index, const std::string& file) = 0;
+  // The status bar for `file` with the preview reader's parameters (`StatusBarInfo`).
+  virtual void showFileStatus(const std::string& file) = 0;
   // Selects every thumbnail (the Select All command).
   virtual void selectAllThumbnails() = 0;
 

@@ -39,6 +39,7 @@ bool TEditSession::savePendingFastEdits(const std::vector<int>& indices) {
   if (outcome.loaded) {
     m_host.previewIO().Params = outcome.params;
     m_host.showInPreview(std::move(outcome.image), outcome.rect);
+    m_host.showFileStatus(outcome.params.FileName);
   }
   const bool complete = !outcome.cancelled && !outcome.failedIndex;
   if (!complete) {

@@ -67,6 +67,8 @@ struct TFastEditWork {
     if (job.frame) CropSel(proc);
     io.Params.UpdateEXIFThumbnail = true;
     io.SaveToFile(file, view.Bitmap);
+    // The parameters of the file as now stored (its new size), for the status bar.
+    io.ParamsFromFile(file);
   }
 };
 

@@ -52,7 +52,8 @@ struct TFastEditOutcome {
   bool loaded = false;
   TIEBitmap image;
   std::optional<TSelectRect> rect;
-  // The image parameters that file was read and written with (its name, its format).
+  // The parameters of that file as written (re-read from it), with the save options it was
+  // written with.
   TIOParams params;
 };
 

@@ -70,6 +70,8 @@ class FakeHost : public TEditHost {
     frame = toCropFrame(clampToImage(rect, view.Bitmap.Width(), view.Bitmap.Height()));
   }
   void setSelectionGridCount(int count) override { gridCount = count; }
+  std::string status;
+  void showFileStatus(const std::string& file) override { status = file + " " + std::to_string(io.Params.Width); }
   void showInPreview(TIEBitmap image, std::optional<TSelectRect> rect) override {
     view.Bitmap = std::move(image);
     frame.reset();
@@ -230,6 +232,7 @@ TEST_F(EditSessionTest, FastEditsGoToTheGroupTheyWereShownFor) {
     s.settleUnsavedChanges(c.context);
     ASSERT_EQ(answers.confirms.size(), 1u);
     EXPECT_NE(answers.confirms[0].indexOf("The selected images"), -1);
+    std::sort(fresh.reloaded.begin(), fresh.reloaded.end());  // in the order the workers finish
     EXPECT_EQ(fresh.reloaded, c.written);
     for (int i = 0; i < 4; ++i) {
       const bool written = std::find(c.written.begin(), c.written.end(), i) != c.written.end();
@@ -254,8 +257,13 @@ TEST_F(EditSessionTest, AFailedSaveInTheQuestionIsShownAndTheAnswerStillCarriedO
   ASSERT_EQ(fake.errors.size(), 1u);
   EXPECT_NE(fake.errors[0].indexOf("gone.png"), -1) << fake.errors[0].toStdString();
   EXPECT_GT(readBack(host.grid[0]).first, 100);
-  EXPECT_EQ(readBack(host.grid[3]).first, 100);  // the batch stopped at the failing file
-  EXPECT_EQ(host.reloaded, std::vector<int>({0}));
+  // No file is started after the failure; the last one may already be in hand on the other
+  // worker, and is then reported as saved.
+  const bool lastWritten = readBack(host.grid[3]).first > 100;
+  std::sort(host.reloaded.begin(), host.reloaded.end());
+  EXPECT_EQ(host.reloaded, lastWritten ? std::vector<int>({0, 3}) : std::vector<int>({0}));
+  EXPECT_NE(fake.errors[0].indexOf(lastWritten ? "Saved: 0.png, 3.png" : "Saved: 0.png\n"), -1)
+      << fake.errors[0].toStdString();
   EXPECT_EQ(host.fast, TFastEditState{});
 }
 
@@ -321,7 +329,8 @@ TEST_F(FastKeysTest, EnterWritesEverySelectedFileAndResets) {
   EXPECT_EQ(host.fast, TFastEditState{});
   EXPECT_FALSE(host.proc.CanUndo());
   EXPECT_EQ(host.io.Params.FileName, host.grid[1]);  // the preview ends on the last file
-  EXPECT_TRUE(host.dialogs.empty());                 // a short batch shows no progress
+  EXPECT_EQ(host.status, host.grid[1] + " 8");
+  EXPECT_TRUE(host.dialogs.empty());  // a short batch shows no progress
   EXPECT_TRUE(fake.errors.empty());
 }
 
@@ -349,6 +358,7 @@ TEST_F(FastKeysTest, EnterWithAFrameCropsAndRemovesItUnlessItPersists) {
     const Read r = readBack(name);
     EXPECT_EQ(r.width, 20);
     EXPECT_EQ(r.height, 10);
+    EXPECT_EQ(fresh.status, name + " 20");  // the status bar tells the size as written
     EXPECT_EQ(fresh.frame.has_value(), persist);
   }
 }
@@ -380,14 +390,19 @@ TEST_F(FastKeysTest, AFailingFileIsReportedAndOnlyTheFilesNotWrittenStayPending)
   press(Qt::Key_Return, {});
   ASSERT_EQ(fake.errors.size(), 1u);
   const QString text = fake.errors[0];
+  // No file is started after the failure; the last one may already be in hand on the other
+  // worker, and is then reported as saved.
+  const bool lastWritten = readBack(host.grid[2]).first != 100;
   EXPECT_NE(text.indexOf("1.png"), -1) << text.toStdString();
-  EXPECT_NE(text.indexOf("Saved: 0.png"), -1) << text.toStdString();
-  EXPECT_NE(text.indexOf("Not saved: 1.png, 2.png"), -1) << text.toStdString();
+  EXPECT_NE(text.indexOf(lastWritten ? "Saved: 0.png, 2.png" : "Saved: 0.png\n"), -1) << text.toStdString();
+  EXPECT_NE(text.indexOf(lastWritten ? "Not saved: 1.png" : "Not saved: 1.png, 2.png"), -1) << text.toStdString();
   EXPECT_EQ(readBack(host.grid[0]).first, brightened(10));
-  EXPECT_EQ(readBack(host.grid[2]).first, 100);
   EXPECT_TRUE(host.fast.pending);
   EXPECT_EQ(host.fast.brightness, 10.0f);
-  EXPECT_EQ(host.fast.written, std::vector<std::string>({host.grid[0]}));
+  std::vector<std::string> written = host.fast.written;
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, lastWritten ? std::vector<std::string>({host.grid[0], host.grid[2]})
+                                 : std::vector<std::string>({host.grid[0]}));
 
   // Once the file is back, Enter writes the rest, and the file written before only once.
   std::filesystem::remove(host.grid[1]);
