@@ -1,5 +1,7 @@
 #include "editing/FastEditKeys.h"
 
+#include <algorithm>
+
 namespace pictaro {
 
 namespace {
@@ -46,25 +48,14 @@ TFastKey fastKeyAction(int key, Qt::KeyboardModifiers modifiers, Qt::MouseButton
 }
 
 TFastAmounts stepFastAmounts(TFastAmounts amounts, TFastKey action, int incr, int decr) {
-  float& b = amounts.brightness;
-  float& c = amounts.contrast;
+  // Each limit holds only in its key's direction.
+  const auto up = [incr](float& value, float max) { value = std::min(value + static_cast<float>(incr), max); };
+  const auto down = [decr](float& value) { value = std::max(value - static_cast<float>(decr), kFastAmountMin); };
   switch (action) {
-    case TFastKey::BrightnessUp:
-      b += static_cast<float>(incr);
-      if (b > kFastBrightnessMax) b = kFastBrightnessMax;
-      break;
-    case TFastKey::BrightnessDown:
-      b -= static_cast<float>(decr);
-      if (b < kFastAmountMin) b = kFastAmountMin;
-      break;
-    case TFastKey::ContrastUp:
-      c += static_cast<float>(incr);
-      if (c > kFastContrastMax) c = kFastContrastMax;
-      break;
-    case TFastKey::ContrastDown:
-      c -= static_cast<float>(decr);
-      if (c < kFastAmountMin) c = kFastAmountMin;
-      break;
+    case TFastKey::BrightnessUp: up(amounts.brightness, kFastBrightnessMax); break;
+    case TFastKey::BrightnessDown: down(amounts.brightness); break;
+    case TFastKey::ContrastUp: up(amounts.contrast, kFastContrastMax); break;
+    case TFastKey::ContrastDown: down(amounts.contrast); break;
     default: break;
   }
   return amounts;

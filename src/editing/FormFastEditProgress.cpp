@@ -19,7 +19,7 @@ TFormFastEditProgress::TFormFastEditProgress(int fileCount, std::atomic<bool>& c
 
   Label1 = new QLabel(QStringLiteral("Writing the changes into the selected files ..."), this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setMinimumWidth(360);
+  Label1->setMinimumWidth(420);
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, fileCount);
@@ -35,7 +35,8 @@ TFormFastEditProgress::TFormFastEditProgress(int fileCount, std::atomic<bool>& c
   layout->addWidget(Label1);
   layout->addWidget(ProgressBar1);
   layout->addLayout(buttons);
-  setFixedSize(sizeHint());
+  // Sized by its contents, whatever language they are in.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   m_stoppingText = QStringLiteral("Stopping after the file being written ...");
 }
 
