@@ -119,7 +119,7 @@ wait_until "all nine selected" "is grid.selected 9"
 key shift+KP_Add
 wait_until "brightness 5 pending" "is fastedit.brightness 5"
 key Return
-# The batch is quick; the dialog is caught while it is shown when the machine is slow enough.
+# The three large photos keep the batch going for a good many of the probe's 50 ms snapshots.
 seen=0
 deadline=$((SECONDS + TIMEOUT))
 while [ "$SECONDS" -lt "$deadline" ]; do
@@ -133,7 +133,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
 done
 wait_until "all nine written" "is fastedit.pending 0 && is windows 0"
 for f in a b c d e f g h i; do cmp -s "$P/$f.jpg" "$KEEP/$f.jpg" && fail "$f.jpg was not written"; done
-echo "   progress dialog seen while it ran: $seen"
+check "the progress dialog was shown while the batch ran" "[ $seen = 1 ]"
 shot after-batch
 
 exit_program
