@@ -46,6 +46,7 @@ namespace pictaro {
 class TDirectoryTreeView;
 class TDriveCombo;
 class TEditSession;
+class TGeometryCommands;
 class TFormBrowseHost;
 class TImageView;
 class TThumbGrid;
@@ -161,6 +162,9 @@ class TFormBrowse : public QMainWindow {
   void TBUndoClick();
   void TBFilePopup();
   void TBEditPopup();
+  void TBRotCustomClick();
+  void TBResizeClick();
+  void TBCropClick();
   void ItemHelpClick();
 
  protected:
@@ -204,6 +208,7 @@ class TFormBrowse : public QMainWindow {
   EnvLookup m_env;
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
+  std::unique_ptr<TGeometryCommands> m_geometry;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")
@@ -232,6 +237,7 @@ class TFormBrowseHost : public TEditHost {
   void removeCropFrame() override;
   void stopPreviewRead() override;
   void showInPreview(TIEBitmap image, std::optional<TCropFrame> frame) override;
+  void selectInPreview(const TCropFrame& frame) override;
 
   std::vector<int> selectedThumbnails() const override;
   std::vector<int> selectionSnapshot() const override;
@@ -246,6 +252,7 @@ class TFormBrowseHost : public TEditHost {
 
   void setItemEnabled(const QString& name, bool enabled) override;
   QString translate(const QString& english) const override;
+  const TLangChanger* dialogLanguage() override;
   QWidget* dialogParent() override;
 
  private:

@@ -16,6 +16,7 @@
 
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
+#include "editing/GeometryCommands.h"
 #include "shell/HelpLauncher.h"
 #include "shell/Messages.h"
 
@@ -52,6 +53,9 @@ void TFormBrowse::registerBrowseCommands() {
 void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::Save, [this](QAction*) { TBSaveClick(); });
   m_commands.add(TCommand::Undo, [this](QAction*) { TBUndoClick(); });
+  m_commands.add(TCommand::RotCustom, [this](QAction*) { TBRotCustomClick(); });
+  m_commands.add(TCommand::Resize, [this](QAction*) { TBResizeClick(); });
+  m_commands.add(TCommand::Crop, [this](QAction*) { TBCropClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -73,6 +77,9 @@ void TFormBrowse::TBSaveClick() { m_editing->save(); }
 void TFormBrowse::TBUndoClick() { m_editing->undo(); }
 void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
 void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
+void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }
+void TFormBrowse::TBResizeClick() { m_geometry->resize(); }
+void TFormBrowse::TBCropClick() { m_geometry->crop(); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) { m_editing->savePendingFastEdits(indices); }
 
 void TFormBrowse::settleUnsavedChanges(TUnsavedContext context) {

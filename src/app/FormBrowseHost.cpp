@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/FormBrowse.h"
+#include "shell/DataFiles.h"
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
 
@@ -39,6 +40,10 @@ void TFormBrowseHost::showInPreview(TIEBitmap image, std::optional<TCropFrame> f
     w.ImageView1->DeSelect();
 }
 
+void TFormBrowseHost::selectInPreview(const TCropFrame& frame) {
+  w.ImageView1->Select(frame.X1, frame.Y1, frame.X2, frame.Y2);
+}
+
 std::vector<int> TFormBrowseHost::selectedThumbnails() const {
   std::vector<int> selected;
   for (int i = 0; i < w.ThumbGrid1->GetMultiSelectedImagesCount(); ++i)
@@ -68,5 +73,10 @@ void TFormBrowseHost::setFastEdits(const TFastEditState& state) {
 void TFormBrowseHost::setItemEnabled(const QString& name, bool enabled) { w.action(name)->setEnabled(enabled); }
 QString TFormBrowseHost::translate(const QString& english) const { return w.translate(english); }
 QWidget* TFormBrowseHost::dialogParent() { return &w; }
+
+const TLangChanger* TFormBrowseHost::dialogLanguage() {
+  w.LangChanger1.SetLangFile(languageFilePath(QString::fromStdString(w.LanguageFile)));
+  return &w.LangChanger1;
+}
 
 }  // namespace pictaro

@@ -21,6 +21,8 @@ class QWidget;
 
 namespace pictaro {
 
+class TLangChanger;
+
 // The fast-edit amounts and whether they wait to be written (main-window state).
 struct TFastEditState {
   float brightness = 0.0f;
@@ -46,6 +48,8 @@ class TEditHost {
   // Shows `image` in the preview with `frame` (right and bottom exclusive, clamped by the
   // preview) selected on it, or no selection.
   virtual void showInPreview(TIEBitmap image, std::optional<TCropFrame> frame) = 0;
+  // Selects `frame` (right and bottom exclusive, clamped by the preview) on the preview's image.
+  virtual void selectInPreview(const TCropFrame& frame) = 0;
 
   // The grid's selected thumbnails now, in the grid's selection order; the snapshot taken at the
   // last selection; the thumbnail the preview shows.
@@ -65,6 +69,9 @@ class TEditHost {
   // A command item of the window by name ("TBSave").
   virtual void setItemEnabled(const QString& name, bool enabled) = 0;
   virtual QString translate(const QString& english) const = 0;
+  // The window's translation with the user's language file selected, for a dialog about to open
+  // (its form, and the texts it builds while open); null when there is none.
+  virtual const TLangChanger* dialogLanguage() = 0;
   virtual QWidget* dialogParent() = 0;
 };
 

@@ -64,6 +64,7 @@ class FakeHost : public TEditHost {
     view.Bitmap = std::move(image);
     frame = f ? std::optional<TCropFrame>(TCropFrame{f->X1, f->Y1, f->X2 - 1, f->Y2 - 1}) : std::nullopt;
   }
+  void selectInPreview(const TCropFrame& f) override { frame = TCropFrame{f.X1, f.Y1, f.X2 - 1, f.Y2 - 1}; }
   std::vector<int> selectedThumbnails() const override { return selected; }
   std::vector<int> selectionSnapshot() const override { return snapshot; }
   int previewIndex() const override { return shown; }
@@ -77,6 +78,7 @@ class FakeHost : public TEditHost {
   void setFastEdits(const TFastEditState& state) override { fast = state; }
   void setItemEnabled(const QString& name, bool enabled) override { items[name] = enabled; }
   QString translate(const QString& english) const override { return english; }
+  const TLangChanger* dialogLanguage() override { return nullptr; }
   QWidget* dialogParent() override { return nullptr; }
 };
 

@@ -1,0 +1,121 @@
+#include "editing/FormCrop.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "shell/HelpLauncher.h"
+#include "shell/LangChanger.h"
+#include "widgets/ImageView.h"
+
+namespace pictaro {
+
+namespace {
+
+// The view's size in the dialog: room for a photo at a useful zoom, still inside a small screen.
+constexpr int kViewWidth = 640;
+constexpr int kViewHeight = 480;
+
+}  // namespace
+
+TFormCrop::TFormCrop(QWidget* parent, const TLangChanger* lang)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowSystemMenuHint),
+      m_lang(lang) {
+  setObjectName(QStringLiteral("FormCrop"));
+  setWindowTitle(QStringLiteral("Crop Image"));
+
+  Label1 = new QLabel(QStringLiteral("Select the area of the image you would like to maintain :"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+
+  ImageView1 = new TImageView(this);
+  ImageView1->setObjectName(QStringLiteral("ImageView1"));
+  ImageView1->setFixedSize(kViewWidth, kViewHeight);
+  ImageView1->SetMouseZoom(true);
+  ImageView1->SetSelectionMode(TImageView::smRectangle);
+
+  Label2 = new QLabel(QStringLiteral("Position:"), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+
+  SpeedButton1 = new QToolButton(this);
+  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+  SpeedButton1->setAutoRaise(true);
+  SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+  SpeedButton1->setToolTip(
+      QStringLiteral("Zoom : the left click zoom-in the image, otherwise right click zoom-out.\n"
+                     "Select : click and move mouse to select the rectangle. \n"
+                     "Pressing ALT the selection maintains aspect ratio.\n"
+                     "You can move the selection."));
+
+  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
+  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
+  BitBtnOk->setDefault(true);
+  BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
+  BitBtnCancel->setAutoDefault(false);
+  BtnHelp = new QPushButton(QStringLiteral("Help"), this);
+  BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
+  BtnHelp->setAutoDefault(false);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(SpeedButton1);
+  bottom->addWidget(Label2, 1);
+  bottom->addWidget(BitBtnOk);
+  bottom->addWidget(BitBtnCancel);
+  bottom->addWidget(BtnHelp);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addWidget(ImageView1);
+  layout->addLayout(bottom);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(ImageView1, &TImageView::ImageMouseMove, this,
+          [this](Qt::KeyboardModifiers shift, int x, int y) { ImageView1MouseMove(shift, x, y); });
+  connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
+}
+
+void TFormCrop::setImage(const TIEBitmap& image) {
+  ImageView1->Clear();
+  ImageView1->AssignBitmap(image);
+}
+
+std::optional<TCropFrame> TFormCrop::selectedRect() const {
+  if (!ImageView1->Selected()) return std::nullopt;
+  // The view reports the last selected column and row; the rectangle ends after them.
+  return TCropFrame{ImageView1->GetSelX1(), ImageView1->GetSelY1(), ImageView1->GetSelX2() + 1,
+                    ImageView1->GetSelY2() + 1};
+}
+
+void TFormCrop::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  FormShow();
+}
+
+QString TFormCrop::positionText() const {
+  const QString english = QStringLiteral("Position");
+  return m_lang ? m_lang->translate(TLangChanger::contextOf(this), english) : english;
+}
+
+void TFormCrop::FormShow() {
+  ImageView1->SetZoom(ImageView1->GetIdealZoom());
+  Label2->setText(positionText() + QLatin1Char(':'));
+}
+
+void TFormCrop::ImageView1MouseMove(Qt::KeyboardModifiers, int x, int y) {
+  Label2->setText(positionText() +
+                  QStringLiteral(": X=%1, Y=%2").arg(ImageView1->XScr2Bmp(x)).arg(ImageView1->YScr2Bmp(y)));
+}
+
+void TFormCrop::BtnHelpClick() { ShowHelpTopic(QStringLiteral("crop.htm"), this, m_lang); }
+
+}  // namespace pictaro
