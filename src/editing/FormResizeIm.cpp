@@ -108,7 +108,7 @@ TFormResizeIm::TFormResizeIm(QWidget* parent, const TLangChanger* lang)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addLayout(grid);
-  layout->addWidget(CheckBoxMAR);
+  layout->addWidget(CheckBoxMAR, 0, Qt::AlignLeft);
   layout->addSpacing(6);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
