@@ -23,6 +23,7 @@
 #include "editing/ResizeFields.h"
 #include "imaging/ops/Geometry.h"
 #include "shell/HelpLauncher.h"
+#include "shell/LangChanger.h"
 #include "widgets/ImageView.h"
 
 namespace pictaro {
@@ -342,6 +343,38 @@ TEST_F(GeometryDialogs, HelpButtonsOpenTheirPages) {
   EXPECT_TRUE(asked[0].contains("resize.htm")) << asked[0].toStdString();
   EXPECT_TRUE(asked[1].contains("crop.htm")) << asked[1].toStdString();
   EXPECT_TRUE(asked[2].contains("rotate.htm")) << asked[2].toStdString();
+}
+
+// Every text a dialog shows, its hints included.
+QStringList textsOf(QWidget& dialog) {
+  QStringList texts{dialog.windowTitle()};
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+  for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) texts << button->text();
+  for (const QWidget* widget : dialog.findChildren<QWidget*>()) texts << widget->toolTip();
+  texts.removeAll(QString());
+  return texts;
+}
+
+TEST(GeometryTranslation, TheShippedGermanFileTranslatesEveryText) {
+  TLangChanger lang;
+  ASSERT_EQ(lang.SetLangFile(QStringLiteral(PICTARO_SOURCE_DIR "/lang/German.lng")), TLangChanger::FileState::Loaded);
+  // Texts that read the same in German.
+  const QStringList same{"OK", "%", "Position:"};
+  TFormResizeIm resize(nullptr, &lang);
+  TFormCrop crop(nullptr, &lang);
+  TFormRotateCustom rotate(nullptr, &lang);
+  for (QWidget* dialog : std::initializer_list<QWidget*>{&resize, &crop, &rotate}) {
+    const QStringList english = textsOf(*dialog);
+    lang.TranslateForm(dialog);
+    const QStringList german = textsOf(*dialog);
+    ASSERT_EQ(english.size(), german.size());
+    for (qsizetype i = 0; i < english.size(); ++i)
+      if (!same.contains(english[i])) EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
+  }
+  EXPECT_EQ(resize.windowTitle(), QString::fromUtf8("Bildgröße ändern"));
+  EXPECT_EQ(resize.CheckBoxMAR->text(), QString::fromUtf8("Seitenverhältnis beibehalten"));
+  EXPECT_TRUE(crop.SpeedButton1->toolTip().startsWith("Zoom: Linksklick"));
+  EXPECT_EQ(rotate.CheckBoxHor->text(), "Horizontal");
 }
 
 }  // namespace
