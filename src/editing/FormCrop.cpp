@@ -2,14 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/HelpLauncher.h"
 #include "shell/LangChanger.h"
 #include "widgets/ImageView.h"
 
@@ -24,9 +20,7 @@ constexpr int kViewHeight = 480;
 }  // namespace
 
 TFormCrop::TFormCrop(QWidget* parent, const TLangChanger* lang)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowSystemMenuHint),
-      m_lang(lang) {
+    : TEditDialog(parent, lang, QStringLiteral("crop.htm"), true) {
   setObjectName(QStringLiteral("FormCrop"));
   setWindowTitle(QStringLiteral("Crop Image"));
 
@@ -52,22 +46,9 @@ TFormCrop::TFormCrop(QWidget* parent, const TLangChanger* lang)
                      "Pressing ALT the selection maintains aspect ratio.\n"
                      "You can move the selection."));
 
-  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
-  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
-  BitBtnOk->setDefault(true);
-  BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-  BitBtnCancel->setAutoDefault(false);
-  BtnHelp = new QPushButton(QStringLiteral("Help"), this);
-  BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
-  BtnHelp->setAutoDefault(false);
-
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(SpeedButton1);
-  bottom->addWidget(Label2, 1);
-  bottom->addWidget(BitBtnOk);
-  bottom->addWidget(BitBtnCancel);
-  bottom->addWidget(BtnHelp);
+  QHBoxLayout* bottom = buttonRow();
+  bottom->insertWidget(0, SpeedButton1);
+  bottom->insertWidget(1, Label2, 1);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
@@ -77,9 +58,6 @@ TFormCrop::TFormCrop(QWidget* parent, const TLangChanger* lang)
 
   connect(ImageView1, &TImageView::ImageMouseMove, this,
           [this](Qt::KeyboardModifiers shift, int x, int y) { ImageView1MouseMove(shift, x, y); });
-  connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
 }
 
 void TFormCrop::setImage(const TIEBitmap& image) {
@@ -94,16 +72,9 @@ std::optional<TCropFrame> TFormCrop::selectedRect() const {
                     ImageView1->GetSelY2() + 1};
 }
 
-void TFormCrop::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (event->spontaneous()) return;
-  if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
-  FormShow();
-}
-
 QString TFormCrop::positionText() const {
   const QString english = QStringLiteral("Position");
-  return m_lang ? m_lang->translate(TLangChanger::contextOf(this), english) : english;
+  return lang() ? lang()->translate(TLangChanger::contextOf(this), english) : english;
 }
 
 void TFormCrop::FormShow() {
@@ -115,7 +86,5 @@ void TFormCrop::ImageView1MouseMove(Qt::KeyboardModifiers, int x, int y) {
   Label2->setText(positionText() +
                   QStringLiteral(": X=%1, Y=%2").arg(ImageView1->XScr2Bmp(x)).arg(ImageView1->YScr2Bmp(y)));
 }
-
-void TFormCrop::BtnHelpClick() { ShowHelpTopic(QStringLiteral("crop.htm"), this, m_lang); }
 
 }  // namespace pictaro

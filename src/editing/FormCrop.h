@@ -4,22 +4,20 @@
 // ratio while drawing; the rectangle can be moved and sized). The line below the view follows
 // the mouse in image pixels.
 
-#include <QDialog>
 #include <optional>
 
 #include "browse/Selection.h"
+#include "editing/EditDialog.h"
 
 class QLabel;
-class QPushButton;
 class QToolButton;
 
 namespace pictaro {
 
 class TIEBitmap;
 class TImageView;
-class TLangChanger;
 
-class TFormCrop : public QDialog {
+class TFormCrop : public TEditDialog {
   Q_OBJECT
 
  public:
@@ -31,25 +29,16 @@ class TFormCrop : public QDialog {
   // The rectangle drawn, right and bottom exclusive; none when nothing is selected.
   std::optional<TCropFrame> selectedRect() const;
 
-  void FormShow();
+  void FormShow() override;
   void ImageView1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
-  void BtnHelpClick();
 
   QLabel* Label1;  // "Select the area of the image you would like to maintain :"
   TImageView* ImageView1;
   QLabel* Label2;  // the position line
   QToolButton* SpeedButton1;
-  QPushButton* BitBtnOk;
-  QPushButton* BitBtnCancel;
-  QPushButton* BtnHelp;
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   QString positionText() const;
-
-  const TLangChanger* m_lang;
 };
 
 }  // namespace pictaro

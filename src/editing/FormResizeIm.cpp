@@ -2,17 +2,10 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include "shell/HelpLauncher.h"
 
 namespace pictaro {
 
@@ -49,9 +42,7 @@ QSpinBox* upDownField(QWidget* parent, const char* name, int step) {
 }  // namespace
 
 TFormResizeIm::TFormResizeIm(QWidget* parent, const TLangChanger* lang)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowSystemMenuHint),
-      m_lang(lang) {
+    : TEditDialog(parent, lang, QStringLiteral("resize.htm"), true) {
   setObjectName(QStringLiteral("FormResizeIm"));
   setWindowTitle(QStringLiteral("Image Resize"));
 
@@ -74,16 +65,6 @@ TFormResizeIm::TFormResizeIm(QWidget* parent, const TLangChanger* lang)
   CheckBoxMAR->setObjectName(QStringLiteral("CheckBoxMAR"));
   CheckBoxMAR->setChecked(true);
 
-  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
-  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
-  BitBtnOk->setDefault(true);
-  BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-  BtnHelp = new QPushButton(QStringLiteral("Help"), this);
-  BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
-  BtnHelp->setAutoDefault(false);
-  BitBtnCancel->setAutoDefault(false);
-
   auto* grid = new QGridLayout;
   grid->addWidget(Label2, 0, 1);
   grid->addWidget(Label3, 0, 2);
@@ -99,18 +80,12 @@ TFormResizeIm::TFormResizeIm(QWidget* parent, const TLangChanger* lang)
   grid->addWidget(UpDownHI, 2, 3);
   grid->addWidget(Label8, 2, 4);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BitBtnOk);
-  buttons->addWidget(BitBtnCancel);
-  buttons->addWidget(BtnHelp);
-
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addLayout(grid);
   layout->addWidget(CheckBoxMAR, 0, Qt::AlignLeft);
   layout->addSpacing(6);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow());
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   // Every position the fields' arithmetic computes goes into its up-down; the up-down's change
@@ -121,9 +96,6 @@ TFormResizeIm::TFormResizeIm(QWidget* parent, const TLangChanger* lang)
   connect(UpDownWI, &QSpinBox::valueChanged, this, [this] { EditWidthIncrChange(); });
   connect(UpDownHI, &QSpinBox::valueChanged, this, [this] { EditHeightIncrChange(); });
   connect(CheckBoxMAR, &QCheckBox::clicked, this, [this] { CheckBoxMARClick(); });
-  connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
 }
 
 QSpinBox* TFormResizeIm::upDown(TResizeFields::TField field) const {
@@ -145,13 +117,6 @@ void TFormResizeIm::setCurrentSize(int width, int height) {
 int TFormResizeIm::newWidth() const { return UpDownWN->value(); }
 int TFormResizeIm::newHeight() const { return UpDownHN->value(); }
 
-void TFormResizeIm::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (event->spontaneous()) return;
-  if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
-  FormShow();
-}
-
 void TFormResizeIm::FormShow() {
   Fields.show(EditWidthCur->text().toInt(), EditHeightCur->text().toInt(), CheckBoxMAR->isChecked());
   UpDownWN->setFocus();
@@ -163,7 +128,5 @@ void TFormResizeIm::EditWidthNewChange() { Fields.changed(TResizeFields::NewWidt
 void TFormResizeIm::EditHeightNewChange() { Fields.changed(TResizeFields::NewHeight, UpDownHN->value()); }
 void TFormResizeIm::EditWidthIncrChange() { Fields.changed(TResizeFields::WidthPercent, UpDownWI->value()); }
 void TFormResizeIm::EditHeightIncrChange() { Fields.changed(TResizeFields::HeightPercent, UpDownHI->value()); }
-
-void TFormResizeIm::BtnHelpClick() { ShowHelpTopic(QStringLiteral("resize.htm"), this, m_lang); }
 
 }  // namespace pictaro

@@ -3,21 +3,17 @@
 // number field with its up-down (one spin box, named after the up-down), and "Maintain Aspect
 // Ratio". The arithmetic is TResizeFields'; the dialog mirrors its positions into the spin boxes.
 
-#include <QDialog>
-
+#include "editing/EditDialog.h"
 #include "editing/ResizeFields.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
 
 namespace pictaro {
 
-class TLangChanger;
-
-class TFormResizeIm : public QDialog {
+class TFormResizeIm : public TEditDialog {
   Q_OBJECT
 
  public:
@@ -31,13 +27,12 @@ class TFormResizeIm : public QDialog {
   int newWidth() const;
   int newHeight() const;
 
-  void FormShow();
+  void FormShow() override;
   void CheckBoxMARClick();
   void EditWidthNewChange();
   void EditHeightNewChange();
   void EditWidthIncrChange();
   void EditHeightIncrChange();
-  void BtnHelpClick();
 
   TResizeFields Fields;
 
@@ -56,17 +51,9 @@ class TFormResizeIm : public QDialog {
   QSpinBox* UpDownWI;
   QSpinBox* UpDownHI;
   QCheckBox* CheckBoxMAR;
-  QPushButton* BitBtnOk;
-  QPushButton* BitBtnCancel;
-  QPushButton* BtnHelp;
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   QSpinBox* upDown(TResizeFields::TField field) const;
-
-  const TLangChanger* m_lang;
 };
 
 }  // namespace pictaro

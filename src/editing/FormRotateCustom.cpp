@@ -5,14 +5,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "imaging/ops/Geometry.h"
-#include "shell/HelpLauncher.h"
 #include "widgets/ImageView.h"
 #include "widgets/ViewReduce.h"
 
@@ -32,8 +30,7 @@ void IEApplyRotateChoice(TIEBitmap& bitmap, const TRotateChoice& choice, TRGB ba
 }
 
 TFormRotateCustom::TFormRotateCustom(QWidget* parent, const TLangChanger* lang)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
-      m_lang(lang) {
+    : TEditDialog(parent, lang, QStringLiteral("rotate.htm"), false) {
   setObjectName(QStringLiteral("FormRotateCustom"));
   setWindowTitle(QStringLiteral("Rotate"));
 
@@ -69,16 +66,6 @@ TFormRotateCustom::TFormRotateCustom(QWidget* parent, const TLangChanger* lang)
   ImageView1->setObjectName(QStringLiteral("ImageView1"));
   ImageView1->setMinimumSize(kPreviewSide + 40, kPreviewSide + 40);
 
-  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
-  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
-  BitBtnOk->setDefault(true);
-  BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-  BitBtnCancel->setAutoDefault(false);
-  BtnHelp = new QPushButton(QStringLiteral("Help"), this);
-  BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
-  BtnHelp->setAutoDefault(false);
-
   auto* angle = new QGridLayout;
   angle->addWidget(Label1, 0, 0);
   angle->addWidget(EditAngle, 0, 1);
@@ -88,26 +75,18 @@ TFormRotateCustom::TFormRotateCustom(QWidget* parent, const TLangChanger* lang)
   flips->addWidget(CheckBoxHor);
   flips->addWidget(CheckBoxVer);
   flips->addStretch();
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BitBtnOk);
-  buttons->addWidget(BitBtnCancel);
-  buttons->addWidget(BtnHelp);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(angle);
   layout->addLayout(flips);
   layout->addWidget(Label2);
   layout->addWidget(ImageView1, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow());
 
   connect(TrackBarAngle, &QSlider::valueChanged, this, [this] { TrackBarAngleChange(); });
   connect(EditAngle, &QDoubleSpinBox::valueChanged, this, [this] { EditAngleChange(); });
   connect(CheckBoxHor, &QCheckBox::toggled, this, [this] { CheckBoxFlipClick(); });
   connect(CheckBoxVer, &QCheckBox::toggled, this, [this] { CheckBoxFlipClick(); });
-  connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
 }
 
 void TFormRotateCustom::setImage(const TIEBitmap& image, TRGB background) {
@@ -153,7 +132,5 @@ void TFormRotateCustom::updatePreview() {
   ImageView1->Update();
   ImageView1->Fit();
 }
-
-void TFormRotateCustom::BtnHelpClick() { ShowHelpTopic(QStringLiteral("rotate.htm"), this, m_lang); }
 
 }  // namespace pictaro

@@ -4,20 +4,17 @@
 // result. The preview turns a reduced copy of the image, so moving the track bar never waits for
 // a large photo.
 
-#include <QDialog>
-
+#include "editing/EditDialog.h"
 #include "imaging/IEBitmap.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
-class QPushButton;
 class QSlider;
 
 namespace pictaro {
 
 class TImageView;
-class TLangChanger;
 
 // What the dialog asks for: the angle in degrees (positive turns counter-clockwise), then the
 // flips, in this order.
@@ -32,7 +29,7 @@ struct TRotateChoice {
 // the flips.
 void IEApplyRotateChoice(TIEBitmap& bitmap, const TRotateChoice& choice, TRGB background);
 
-class TFormRotateCustom : public QDialog {
+class TFormRotateCustom : public TEditDialog {
   Q_OBJECT
 
  public:
@@ -49,7 +46,6 @@ class TFormRotateCustom : public QDialog {
   void TrackBarAngleChange();
   void EditAngleChange();
   void CheckBoxFlipClick();
-  void BtnHelpClick();
 
   QLabel* Label1;  // "Rotate:"
   QDoubleSpinBox* EditAngle;
@@ -58,14 +54,10 @@ class TFormRotateCustom : public QDialog {
   QCheckBox* CheckBoxVer;
   QLabel* Label2;  // "Preview:"
   TImageView* ImageView1;
-  QPushButton* BitBtnOk;
-  QPushButton* BitBtnCancel;
-  QPushButton* BtnHelp;
 
  private:
   void updatePreview();
 
-  const TLangChanger* m_lang;
   TIEBitmap m_reduced;
   TRGB m_background{160, 160, 160};
   bool m_syncing = false;
