@@ -29,6 +29,15 @@ void IEApplyRotateChoice(TIEBitmap& bitmap, const TRotateChoice& choice, TRGB ba
   if (choice.flipVertical) IEFlip(bitmap, fdVertical);
 }
 
+std::string IERotateChoiceCaption(const TRotateChoice& choice) {
+  std::string caption;
+  auto add = [&caption](const std::string& part) { caption += (caption.empty() ? "" : ", ") + part; };
+  if (choice.angle != 0.0) add(IERotateCaption(choice.angle));
+  if (choice.flipHorizontal) add("Flip horizontal");
+  if (choice.flipVertical) add("Flip vertical");
+  return caption;
+}
+
 TFormRotateCustom::TFormRotateCustom(QWidget* parent, const TLangChanger* lang)
     : TEditDialog(parent, lang, QStringLiteral("rotate.htm"), false) {
   setObjectName(QStringLiteral("FormRotateCustom"));

@@ -4,6 +4,8 @@
 // result. The preview turns a reduced copy of the image, so moving the track bar never waits for
 // a large photo.
 
+#include <string>
+
 #include "editing/EditDialog.h"
 #include "imaging/IEBitmap.h"
 
@@ -28,6 +30,9 @@ struct TRotateChoice {
 // The choice carried out on a bitmap: rotation with bilinear antialiasing on `background`, then
 // the flips.
 void IEApplyRotateChoice(TIEBitmap& bitmap, const TRotateChoice& choice, TRGB background);
+// The undo caption of the whole choice: Rotate's own ("Rotate 90") when it only turns, followed
+// by "Flip horizontal" and "Flip vertical" for the flips, so that the record says all it did.
+std::string IERotateChoiceCaption(const TRotateChoice& choice);
 
 class TFormRotateCustom : public TEditDialog {
   Q_OBJECT

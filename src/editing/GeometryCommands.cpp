@@ -66,7 +66,7 @@ void TGeometryCommands::rotateCustom() {
   if (!confirmed(dialog)) return;
   const TRotateChoice choice = dialog.choice();
   if (choice.changesNothing()) return;
-  proc.WholeImageOperation({}, IERotateCaption(choice.angle),
+  proc.WholeImageOperation({}, IERotateChoiceCaption(choice),
                            [&](TIEBitmap& bitmap) { IEApplyRotateChoice(bitmap, choice, background); });
 }
 

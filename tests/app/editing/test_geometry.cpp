@@ -303,6 +303,8 @@ TEST_F(GeometryDialogs, CustomRotationAppliesAngleAndFlipsAsOneEdit) {
                                });
   EXPECT_TRUE(samePixels(host.view.Bitmap, expected));
   ASSERT_EQ(host.proc.UndoCount(), 1);
+  // The record names the flip too: this is no plain turn.
+  EXPECT_EQ(host.proc.UndoCaption(0), "Rotate 30, Flip horizontal");
   host.proc.Undo();
   EXPECT_TRUE(samePixels(host.view.Bitmap, before));
 }
