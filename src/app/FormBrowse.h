@@ -159,6 +159,8 @@ class TFormBrowse : public QMainWindow {
 
   void TBSaveClick();
   void TBUndoClick();
+  void PopSaveAsClick();
+  void PopCopyClipClick();
   void TBFilePopup();
   void TBEditPopup();
   void ItemHelpClick();
@@ -244,8 +246,11 @@ class TFormBrowseHost : public TEditHost {
   TFastEditState fastEdits() const override;
   void setFastEdits(const TFastEditState& state) override;
 
+  void rereadFolder() override;
+
   void setItemEnabled(const QString& name, bool enabled) override;
   QString translate(const QString& english) const override;
+  void translateDialog(QWidget* dialog) override;
   QWidget* dialogParent() override;
 
  private:

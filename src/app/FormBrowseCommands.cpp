@@ -52,6 +52,8 @@ void TFormBrowse::registerBrowseCommands() {
 void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::Save, [this](QAction*) { TBSaveClick(); });
   m_commands.add(TCommand::Undo, [this](QAction*) { TBUndoClick(); });
+  m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
+  m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -71,6 +73,8 @@ void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
 
 void TFormBrowse::TBSaveClick() { m_editing->save(); }
 void TFormBrowse::TBUndoClick() { m_editing->undo(); }
+void TFormBrowse::PopSaveAsClick() { m_editing->saveAs(); }
+void TFormBrowse::PopCopyClipClick() { m_editing->copyToClipboard(); }
 void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
 void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) { m_editing->savePendingFastEdits(indices); }

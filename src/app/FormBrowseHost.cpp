@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/FormBrowse.h"
+#include "shell/DataFiles.h"
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
 
@@ -65,8 +66,15 @@ void TFormBrowseHost::setFastEdits(const TFastEditState& state) {
   w.FastEditPending = state.pending;
 }
 
+void TFormBrowseHost::rereadFolder() { w.DirectoryTreeView1Change(); }
+
 void TFormBrowseHost::setItemEnabled(const QString& name, bool enabled) { w.action(name)->setEnabled(enabled); }
 QString TFormBrowseHost::translate(const QString& english) const { return w.translate(english); }
+void TFormBrowseHost::translateDialog(QWidget* dialog) {
+  w.LangChanger1.SetLangFile(languageFilePath(QString::fromStdString(w.LanguageFile)));
+  w.LangChanger1.TranslateForm(dialog);
+}
+
 QWidget* TFormBrowseHost::dialogParent() { return &w; }
 
 }  // namespace pictaro
