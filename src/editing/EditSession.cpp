@@ -72,6 +72,7 @@ std::optional<std::string> TEditSession::askSaveName(const TSaveAsRequest& reque
   dialog.setAdvancedHandler([&](int formatId) {
     TSaveOptionsDialog options(formatId, request.options, &dialog);
     m_host.translateDialog(&options);
+    options.translateItems([this](const QString& english) { return m_host.translate(english); });
     if (options.exec() == QDialog::Accepted) options.apply(request.options);
   });
   const int result = dialog.exec();

@@ -118,6 +118,11 @@ TSaveOptionsDialog::TSaveOptionsDialog(int formatId, const TIOParams& params, QW
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TSaveOptionsDialog::translateItems(const std::function<QString(const QString&)>& translate) {
+  for (int i = 0; i < ComboTiffCompression->count(); ++i)
+    ComboTiffCompression->setItemText(i, translate(QString::fromLatin1(kTiffChoices[i].text)));
+}
+
 void TSaveOptionsDialog::apply(TIOParams& params) const {
   params.JPEG_Quality = EditJpegQuality->value();
   params.PNG_Compression = EditPngCompression->value();

@@ -5,6 +5,7 @@
 // Interface thread only.
 
 #include <QDialog>
+#include <functional>
 
 #include "imaging/IOParams.h"
 
@@ -26,6 +27,9 @@ class TSaveOptionsDialog : public QDialog {
 
   // The options as the controls show them, written into `params` (nothing else is touched).
   void apply(TIOParams& params) const;
+  // The compression names are texts of their own (messages); the form translation leaves
+  // list items alone.
+  void translateItems(const std::function<QString(const QString&)>& translate);
 
   QGroupBox* GroupJpeg;
   QSpinBox* EditJpegQuality;
