@@ -76,8 +76,9 @@ std::optional<std::string> TEditSession::askSaveName(const TSaveAsRequest& reque
     if (options.exec() == QDialog::Accepted) options.apply(request.options);
   });
   const int result = dialog.exec();
-  m_saveFolder = dialog.folder();
   modalClosed();
+  // The next dialog opens where this one ended: the folder of the file written, else the one shown.
+  m_saveFolder = result == QDialog::Accepted ? QFileInfo(dialog.chosenFile()).absolutePath() : dialog.folder();
   if (result != QDialog::Accepted) return std::nullopt;
   return QFile::encodeName(dialog.chosenFile()).toStdString();
 }

@@ -116,6 +116,7 @@ TSaveOptionsDialog::TSaveOptionsDialog(int formatId, const TIOParams& params, QW
     layout->addWidget(w);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  setMinimumWidth(280);
 }
 
 void TSaveOptionsDialog::translateItems(const std::function<QString(const QString&)>& translate) {
