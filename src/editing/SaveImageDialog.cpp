@@ -139,9 +139,9 @@ void TSaveImageDialog::setProposal(const QString& name, int typeIndex) {
 }
 
 void TSaveImageDialog::setPreview(const QImage& image) {
-  m_preview = image.isNull() ? QImage()
-                             : image.scaled(kPreviewSide - 4, kPreviewSide - 4, Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation);
+  m_preview = image.isNull()
+                  ? QImage()
+                  : image.scaled(kPreviewSide - 4, kPreviewSide - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   ImagePreview->setPixmap(QPixmap::fromImage(m_preview));
 }
 
@@ -190,8 +190,9 @@ void TSaveImageDialog::ButtonSaveClick() {
   const QString file = fromPath(withTypeExtension(toPath(path), *type));
   if (QFileInfo::exists(file)) {
     const auto tr = [this](const QString& s) { return m_translate ? m_translate(s) : s; };
-    const QString question = QStringLiteral("%1 %2\n%3").arg(file, tr(QStringLiteral("already exists.")),
-                                                             tr(QStringLiteral("Do you want to replace it?")));
+    const QString question =
+        QStringLiteral("%1 %2\n%3")
+            .arg(file, tr(QStringLiteral("already exists.")), tr(QStringLiteral("Do you want to replace it?")));
     if (!messages().confirm(this, question)) return;
   }
   m_chosen = file;

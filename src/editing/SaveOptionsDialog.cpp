@@ -24,16 +24,21 @@ struct TiffChoice {
   int value;
 };
 constexpr TiffChoice kTiffChoices[] = {
-    {"Uncompressed", ioTIFF_UNCOMPRESSED},     {"LZW", ioTIFF_LZW},
-    {"Deflate (ZIP)", ioTIFF_DEFLATE},         {"PackBits RLE", ioTIFF_PACKBITS},
-    {"JPEG", ioTIFF_JPEG},                     {"CCITT Huffman", ioTIFF_CCITT1D},
-    {"CCITT Group 3 Fax", ioTIFF_G3FAX1D},     {"CCITT Group 3 Fax 2D", ioTIFF_G3FAX2D},
+    {"Uncompressed", ioTIFF_UNCOMPRESSED},
+    {"LZW", ioTIFF_LZW},
+    {"Deflate (ZIP)", ioTIFF_DEFLATE},
+    {"PackBits RLE", ioTIFF_PACKBITS},
+    {"JPEG", ioTIFF_JPEG},
+    {"CCITT Huffman", ioTIFF_CCITT1D},
+    {"CCITT Group 3 Fax", ioTIFF_G3FAX1D},
+    {"CCITT Group 3 Fax 2D", ioTIFF_G3FAX2D},
     {"CCITT Group 4 Fax", ioTIFF_G4FAX},
 };
 
 QGroupBox* group(QWidget* parent, const char* name, const char* title) {
   auto* box = new QGroupBox(QString::fromLatin1(title), parent);
   box->setObjectName(QString::fromLatin1(name));
+  box->setMinimumWidth(260);  // room for the longer translations
   return box;
 }
 
@@ -110,13 +115,12 @@ TSaveOptionsDialog::TSaveOptionsDialog(int formatId, const TIOParams& params, QW
   buttons->addWidget(ButtonCancel);
 
   auto* layout = new QVBoxLayout(this);
-  for (QWidget* w : {static_cast<QWidget*>(GroupJpeg), static_cast<QWidget*>(GroupPng),
-                     static_cast<QWidget*>(GroupTiff), static_cast<QWidget*>(GroupGif),
-                     static_cast<QWidget*>(GroupBmp), static_cast<QWidget*>(LabelNoOptions)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(GroupJpeg), static_cast<QWidget*>(GroupPng), static_cast<QWidget*>(GroupTiff),
+        static_cast<QWidget*>(GroupGif), static_cast<QWidget*>(GroupBmp), static_cast<QWidget*>(LabelNoOptions)})
     layout->addWidget(w);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumWidth(280);
 }
 
 void TSaveOptionsDialog::translateItems(const std::function<QString(const QString&)>& translate) {

@@ -216,5 +216,48 @@ cmp -s "$LOCKED/kept.png" "$WORK/kept-original.png" || fail "the file in the loc
 check "the window goes on: the same picture in the preview" "is preview.bitmap 320x240 && is grid.count 4"
 
 exit_program
+
+# --- a failed Save of an edited picture -----------------------------------------------------------------
+
+# The preview's own file lies in the folder that cannot be written: Save fails, the file stays as
+# it was, and the turned picture stays in the preview, still modified, to be saved elsewhere.
+step failed-save-of-an-edit
+write_settings "\"FolderStart\"=\"$LOCKED\""
+start_program env LD_PRELOAD="$FAILWRITE" PICTARO_FAILWRITE_DIR="$LOCKED" PICTARO_FAILWRITE_ERRNO=ENOSPC
+wait_until "kept.png in the preview" "is folder '$LOCKED' && is grid.count 1 && is preview.bitmap 64x48"
+if is action.TBRot90.enabled 1; then
+  menu menubar.TBEdit popup.text:Rotate popup.TBRot90
+  wait_until "the picture turned" "is preview.bitmap 48x64"
+  menu menubar.TBFile popup.TBSave
+  MESSAGE="Cannot create file \"$LOCKED/kept.png\". No space left on device"
+  wait_until "the error box" '[ -n "$(window_with text "$MESSAGE")" ]'
+  shot save-of-edit-failed
+  click "$(window_with text "$MESSAGE").button.text:OK"
+  wait_until "all boxes closed" "is windows 0"
+  cmp -s "$LOCKED/kept.png" "$WORK/kept-original.png" || fail "a failed Save changed the file"
+  [ "$(ls -A "$LOCKED")" = kept.png ] || fail "left in the locked folder: $(ls -A "$LOCKED")"
+  check "the edit kept" "is preview.bitmap 48x64"
+  click menubar.TBFile
+  wait_until "the File menu open" "has popup.TBSave"
+  check "still modified: Save on" "is action.TBSave.enabled 1"
+  key Escape
+  wait_until "menus closed" "is popups 0"
+
+  # Saved elsewhere instead; the folder read again asks about the changes still in the preview.
+  save_as
+  type_into EditFileName "$SAVED/kept-turned"
+  press ButtonSave
+  QUESTION="The image, $SAVED/kept-turned.png has changed. Do you want to save your changes?"
+  wait_until "the question about the changes, for the file saved as" '[ -n "$(window_with text "$QUESTION")" ]'
+  [ "$(identify -format '%m %wx%h' "$SAVED/kept-turned.png" 2>/dev/null)" = "PNG 48x64" ] ||
+    fail "kept-turned.png: $(identify -format '%m %wx%h' "$SAVED/kept-turned.png" 2>&1)"
+  shot changes-question
+  click "$(window_with text "$QUESTION").button.text:No"
+  wait_until "the folder read again" "is windows 0 && is preview.bitmap 64x48"
+  cmp -s "$LOCKED/kept.png" "$WORK/kept-original.png" || fail "No changed the file"
+else
+  echo "note: this build has no rotation command; the failed Save of an edited picture is not driven"
+fi
+exit_program
 chmod u+w "$LOCKED"
 echo "PASS"

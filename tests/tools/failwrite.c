@@ -72,13 +72,13 @@ static int openCommon(const char* symbol, int dirfd, const char* path, int flags
   return fd;
 }
 
-#define MODE_ARG                                                     \
-  mode_t mode = 0;                                                   \
-  if (flags & (O_CREAT | O_TMPFILE)) {                               \
-    va_list ap;                                                      \
-    va_start(ap, flags);                                             \
-    mode = (mode_t)va_arg(ap, int);                                  \
-    va_end(ap);                                                      \
+#define MODE_ARG                       \
+  mode_t mode = 0;                     \
+  if (flags & (O_CREAT | O_TMPFILE)) { \
+    va_list ap;                        \
+    va_start(ap, flags);               \
+    mode = (mode_t)va_arg(ap, int);    \
+    va_end(ap);                        \
   }
 
 int open(const char* path, int flags, ...) {
@@ -105,7 +105,7 @@ ssize_t write(int fd, const void* buf, size_t count) {
     errno = ENOSPC;
     return -1;
   }
-  ssize_t (*real)(int, const void*, size_t) = (ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  ssize_t (*real)(int, const void*, size_t) = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   return real(fd, buf, count);
 }
 

@@ -375,8 +375,12 @@ TEST(SaveFileTypes, NamesAndExtensions) {
     const char* typed;
     const char* saved;
   } cases[] = {
-      {"/p/copy", "/p/copy.jpg"},           {"/p/copy.png", "/p/copy.png"},   {"/p/copy.", "/p/copy.jpg"},
-      {"/p.d/copy", "/p.d/copy.jpg"},       {"/p/a.b.tif", "/p/a.b.tif"},     {"/p/My Photo", "/p/My Photo.jpg"},
+      {"/p/copy", "/p/copy.jpg"},
+      {"/p/copy.png", "/p/copy.png"},
+      {"/p/copy.", "/p/copy.jpg"},
+      {"/p.d/copy", "/p.d/copy.jpg"},
+      {"/p/a.b.tif", "/p/a.b.tif"},
+      {"/p/My Photo", "/p/My Photo.jpg"},
       {"/p/holiday.2024", "/p/holiday.2024"},
   };
   for (const auto& c : cases) EXPECT_EQ(withTypeExtension(c.typed, jpeg), c.saved) << c.typed;
