@@ -6,7 +6,7 @@
 . "$(dirname "$0")/common.sh"
 
 LIB=${PICTARO_FAILWRITE:-}
-[ -n "$LIB" ] && [ -f "$LIB" ] || { echo "SKIP: PICTARO_FAILWRITE names no library"; exit 77; }
+[ -f "$LIB" ] || fail "PICTARO_FAILWRITE names no library: '$LIB'"
 
 printf 'P3\n3 2\n255\n250 100 10  0 255 0  0 0 255\n128 128 128  200 100 50  9 9 9\n' > "$T/in.ppm"
 mkdir "$T/locked"

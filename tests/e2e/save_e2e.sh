@@ -19,10 +19,14 @@ TIMEOUT=${PICTARO_E2E_TIMEOUT:-30}
 
 command -v xclip >/dev/null 2>&1 || { echo "SKIP: xclip is not installed"; exit 77; }
 FAILWRITE=${PICTARO_FAILWRITE:-}
-[ -n "$FAILWRITE" ] && [ -f "$FAILWRITE" ] || { echo "SKIP: PICTARO_FAILWRITE names no library"; exit 77; }
+if [ -z "$FAILWRITE" ] || [ ! -f "$FAILWRITE" ]; then
+  echo "SKIP: PICTARO_FAILWRITE names no library"
+  exit 77
+fi
 
 # shellcheck source=tests/e2e/e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
+trap 'chmod -R u+w "$WORK" 2>/dev/null; cleanup' EXIT # the read-only folder must go too
 
 # --- the pictures --------------------------------------------------------------------------------
 
@@ -145,7 +149,7 @@ wait_until "back in the save dialog" "[ \"\$(val windows)\" = 1 ]"
 focus "Save As" "$(window_with title "Save As").active"
 press ButtonCancel
 wait_until "the save dialog closed" "is windows 0"
-[ ! -e "$A/alpine.jpg.jpg" ] && [ "$(find "$SAVED" -type f | wc -l)" = 2 ] || fail "a cancelled dialog wrote a file"
+[ "$(find "$SAVED" "$A" -type f | wc -l)" = 6 ] || fail "a cancelled dialog wrote a file: $(find "$SAVED" "$A" -type f)"
 save_as
 type_into EditFileName "$SAVED/alpine-again"
 file_type 2
@@ -162,7 +166,11 @@ wait_until "desert in the preview" "is preview.bitmap 240x100"
 click grid.item.1 ctrl
 click grid.item.2 ctrl
 wait_until "three selected, city in the preview" "is grid.selected 3 && is preview.bitmap 160x120"
-menu menubar.TBFile popup.TBSaveAs
+# This time from the thumbnails' right-click menu.
+# shellcheck disable=SC2046  # "x y" splits into two arguments
+xdotool mousemove $(centre "$(val grid.item.2)") click 3 || fail "xdotool right click failed"
+wait_until "the context menu" "has popup.PopSaveAs"
+click popup.PopSaveAs
 for name in desert beach city; do
   dialog "Save As"
   wait_until "the dialog proposes $name" "ctl_is EditFileName value $name &&
@@ -219,9 +227,10 @@ exit_program
 
 # --- a failed Save of an edited picture -----------------------------------------------------------------
 
-# The preview's own file lies in the folder that cannot be written: Save fails, the file stays as
-# it was, and the turned picture stays in the preview, still modified, to be saved elsewhere.
+# The preview's own file lies on a disk that is full: Save fails, the file stays as it was, and
+# the turned picture stays in the preview, still modified, to be saved elsewhere.
 step failed-save-of-an-edit
+chmod u+w "$LOCKED" # a full disk this time: the folder itself may be written
 write_settings "\"FolderStart\"=\"$LOCKED\""
 start_program env LD_PRELOAD="$FAILWRITE" PICTARO_FAILWRITE_DIR="$LOCKED" PICTARO_FAILWRITE_ERRNO=ENOSPC
 wait_until "kept.png in the preview" "is folder '$LOCKED' && is grid.count 1 && is preview.bitmap 64x48"
@@ -259,5 +268,4 @@ else
   echo "note: this build has no rotation command; the failed Save of an edited picture is not driven"
 fi
 exit_program
-chmod u+w "$LOCKED"
 echo "PASS"
