@@ -7,6 +7,9 @@
 
 LIB=${PICTARO_FAILWRITE:-}
 [ -f "$LIB" ] || fail "PICTARO_FAILWRITE names no library: '$LIB'"
+# A sanitizer build wants its runtime first among the libraries; the preloaded one comes first.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
+export ASAN_OPTIONS
 
 printf 'P3\n3 2\n255\n250 100 10  0 255 0  0 0 255\n128 128 128  200 100 50  9 9 9\n' > "$T/in.ppm"
 mkdir "$T/locked"
