@@ -29,6 +29,9 @@ void TEditSession::save() {
 }
 
 void TEditSession::saveAs() {
+  // A preview read still running would land while a dialog is open and swap the image a pass is
+  // about to write; the command works on what the preview shows now.
+  m_host.stopPreviewRead();
   for (const int index : m_host.selectedThumbnails()) {
     const std::string file = m_host.thumbnailFile(index);
     if (file.empty()) continue;

@@ -278,6 +278,7 @@ TEST_F(EditSessionTest, SaveAsWritesEachSelectedFileItsOwnImage) {
   session.saveAs();
 
   EXPECT_EQ(proposed, (std::vector<std::string>{"3", "2", "0"}));
+  EXPECT_EQ(host.readsStopped, 1);  // no preview read may swap the image under a dialog
   EXPECT_EQ(readBack(file("copy3.png")).first, 40);
   EXPECT_EQ(readBack(file("copy2.png")).first, 255 - 30);  // the edited preview
   EXPECT_EQ(readBack(file("copy0.bmp")).first, 10);
