@@ -68,7 +68,8 @@ std::optional<std::string> TEditSession::askSaveName(const TSaveAsRequest& reque
   m_host.translateDialog(&dialog);
   dialog.setMessageTranslator([this](const QString& english) { return m_host.translate(english); });
   const QString source = QFile::decodeName(QByteArray::fromStdString(request.sourceFile));
-  dialog.setFolder(m_saveFolder.isEmpty() ? QFileInfo(source).absolutePath() : m_saveFolder);
+  // The folder the last dialog ended in, while it is there; else the file's own.
+  dialog.setFolder(QFileInfo(m_saveFolder).isDir() ? m_saveFolder : QFileInfo(source).absolutePath());
   dialog.setProposal(QFile::decodeName(QByteArray::fromStdString(request.proposedName)),
                      fileTypeIndexOf(dialog.fileTypes(), request.sourceFile));
   dialog.setPreview(IEBitmapToQImage(request.image));

@@ -115,6 +115,7 @@ shot saved-png
 
 step save-as-jpeg-quality
 save_as
+check "the dialog opens where the last one saved" "ctl_is EditFolder value '$SAVED'"
 type_into EditFileName "$SAVED/alpine-q35"
 file_type 2
 press ButtonAdvanced
