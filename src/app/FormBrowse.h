@@ -160,6 +160,8 @@ class TFormBrowse : public QMainWindow {
 
   void TBSaveClick();
   void TBUndoClick();
+  void PopSaveAsClick();
+  void PopCopyClipClick();
   void TBFilePopup();
   void TBEditPopup();
   void TBRotCustomClick();
@@ -249,6 +251,8 @@ class TFormBrowseHost : public TEditHost {
   const pictaro::Settings& settings() const override;
   TFastEditState fastEdits() const override;
   void setFastEdits(const TFastEditState& state) override;
+
+  void rereadFolder() override;
 
   void setItemEnabled(const QString& name, bool enabled) override;
   QString translate(const QString& english) const override;

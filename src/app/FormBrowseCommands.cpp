@@ -56,6 +56,8 @@ void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::RotCustom, [this](QAction*) { TBRotCustomClick(); });
   m_commands.add(TCommand::Resize, [this](QAction*) { TBResizeClick(); });
   m_commands.add(TCommand::Crop, [this](QAction*) { TBCropClick(); });
+  m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
+  m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -75,6 +77,8 @@ void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
 
 void TFormBrowse::TBSaveClick() { m_editing->save(); }
 void TFormBrowse::TBUndoClick() { m_editing->undo(); }
+void TFormBrowse::PopSaveAsClick() { m_editing->saveAs(); }
+void TFormBrowse::PopCopyClipClick() { m_editing->copyToClipboard(); }
 void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
 void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
 void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }

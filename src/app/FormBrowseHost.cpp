@@ -70,6 +70,8 @@ void TFormBrowseHost::setFastEdits(const TFastEditState& state) {
   w.FastEditPending = state.pending;
 }
 
+void TFormBrowseHost::rereadFolder() { w.DirectoryTreeView1Change(); }
+
 void TFormBrowseHost::setItemEnabled(const QString& name, bool enabled) { w.action(name)->setEnabled(enabled); }
 QString TFormBrowseHost::translate(const QString& english) const { return w.translate(english); }
 QWidget* TFormBrowseHost::dialogParent() { return &w; }

@@ -66,6 +66,9 @@ class TEditHost {
   virtual TFastEditState fastEdits() const = 0;
   virtual void setFastEdits(const TFastEditState& state) = 0;
 
+  // Reads the current folder again, so that files written meanwhile appear in the grid.
+  virtual void rereadFolder() = 0;
+
   // A command item of the window by name ("TBSave").
   virtual void setItemEnabled(const QString& name, bool enabled) = 0;
   virtual QString translate(const QString& english) const = 0;
