@@ -129,6 +129,7 @@ class PreviewHost : public TEditHost {
   QString translate(const QString& english) const override { return english; }
   const TLangChanger* dialogLanguage() override { return nullptr; }
   QWidget* dialogParent() override { return nullptr; }
+  void rereadFolder() override {}
 
   // A picture whose every pixel tells where it came from: blue = x, green = y.
   void load(int width, int height) {
@@ -370,8 +371,10 @@ TEST(GeometryTranslation, TheShippedGermanFileTranslatesEveryText) {
     lang.TranslateForm(dialog);
     const QStringList german = textsOf(*dialog);
     ASSERT_EQ(english.size(), german.size());
-    for (qsizetype i = 0; i < english.size(); ++i)
-      if (!same.contains(english[i])) EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
+    for (qsizetype i = 0; i < english.size(); ++i) {
+      if (same.contains(english[i])) continue;
+      EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
+    }
   }
   EXPECT_EQ(resize.windowTitle(), QString::fromUtf8("Bildgröße ändern"));
   EXPECT_EQ(resize.CheckBoxMAR->text(), QString::fromUtf8("Seitenverhältnis beibehalten"));
