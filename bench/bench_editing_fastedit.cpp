@@ -64,7 +64,8 @@ class BenchHost : public TEditHost {
   void setFastEdits(const TFastEditState& state) override { fast = state; }
   void setItemEnabled(const QString&, bool) override {}
   QString translate(const QString& english) const override { return english; }
-  void translateForm(QWidget*) override {}
+  const TLangChanger* dialogLanguage() override { return nullptr; }
+  void rereadFolder() override {}
   QWidget* dialogParent() override { return nullptr; }
 };
 

@@ -18,6 +18,7 @@
 #include "browse/Zoom.h"
 #include "browse/ZoomLevel.h"
 #include "editing/EditSession.h"
+#include "editing/GeometryCommands.h"
 #include "imaging/io/ProgramFormats.h"
 #include "shell/DataFiles.h"
 #include "shell/Messages.h"
@@ -63,7 +64,8 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
     : QMainWindow(parent),
       m_env(env),
       m_host(std::make_unique<TFormBrowseHost>(*this)),
-      m_editing(std::make_unique<TEditSession>(*m_host)) {
+      m_editing(std::make_unique<TEditSession>(*m_host)),
+      m_geometry(std::make_unique<TGeometryCommands>(*m_host)) {
   // The items are enabled by what the table carries out, so it is filled before they are made.
   registerCommands();
   // The folder list may report a change while it is being built; the folder change ignores it,

@@ -48,6 +48,7 @@ namespace pictaro {
 class TDirectoryTreeView;
 class TDriveCombo;
 class TEditSession;
+class TGeometryCommands;
 class TFormBrowseHost;
 class TImageView;
 class TThumbGrid;
@@ -165,8 +166,13 @@ class TFormBrowse : public QMainWindow {
 
   void TBSaveClick();
   void TBUndoClick();
+  void PopSaveAsClick();
+  void PopCopyClipClick();
   void TBFilePopup();
   void TBEditPopup();
+  void TBRotCustomClick();
+  void TBResizeClick();
+  void TBCropClick();
   void ItemHelpClick();
 
  protected:
@@ -213,6 +219,7 @@ class TFormBrowse : public QMainWindow {
   EnvLookup m_env;
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
+  std::unique_ptr<TGeometryCommands> m_geometry;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")
@@ -258,9 +265,11 @@ class TFormBrowseHost : public TEditHost {
   TFastEditState fastEdits() const override;
   void setFastEdits(const TFastEditState& state) override;
 
+  void rereadFolder() override;
+
   void setItemEnabled(const QString& name, bool enabled) override;
   QString translate(const QString& english) const override;
-  void translateForm(QWidget* dialog) override;
+  const TLangChanger* dialogLanguage() override;
   QWidget* dialogParent() override;
 
  private:

@@ -17,6 +17,7 @@
 
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
+#include "editing/GeometryCommands.h"
 #include "shell/HelpLauncher.h"
 #include "shell/Messages.h"
 
@@ -53,6 +54,11 @@ void TFormBrowse::registerBrowseCommands() {
 void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::Save, [this](QAction*) { TBSaveClick(); });
   m_commands.add(TCommand::Undo, [this](QAction*) { TBUndoClick(); });
+  m_commands.add(TCommand::RotCustom, [this](QAction*) { TBRotCustomClick(); });
+  m_commands.add(TCommand::Resize, [this](QAction*) { TBResizeClick(); });
+  m_commands.add(TCommand::Crop, [this](QAction*) { TBCropClick(); });
+  m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
+  m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -72,8 +78,13 @@ void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
 
 void TFormBrowse::TBSaveClick() { m_editing->save(); }
 void TFormBrowse::TBUndoClick() { m_editing->undo(); }
+void TFormBrowse::PopSaveAsClick() { m_editing->saveAs(); }
+void TFormBrowse::PopCopyClipClick() { m_editing->copyToClipboard(); }
 void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
 void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
+void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }
+void TFormBrowse::TBResizeClick() { m_geometry->resize(); }
+void TFormBrowse::TBCropClick() { m_geometry->crop(); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
   holdingActivation([&] { m_editing->savePendingFastEdits(indices); });
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/FormBrowse.h"
+#include "shell/DataFiles.h"
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
 
@@ -76,9 +77,15 @@ void TFormBrowseHost::setFastEdits(const TFastEditState& state) {
   w.FastEditWritten = state.written;
 }
 
+void TFormBrowseHost::rereadFolder() { w.DirectoryTreeView1Change(); }
+
 void TFormBrowseHost::setItemEnabled(const QString& name, bool enabled) { w.action(name)->setEnabled(enabled); }
 QString TFormBrowseHost::translate(const QString& english) const { return w.translate(english); }
-void TFormBrowseHost::translateForm(QWidget* dialog) { w.LangChanger1.TranslateForm(dialog); }
 QWidget* TFormBrowseHost::dialogParent() { return &w; }
+
+const TLangChanger* TFormBrowseHost::dialogLanguage() {
+  w.LangChanger1.SetLangFile(languageFilePath(QString::fromStdString(w.LanguageFile)));
+  return &w.LangChanger1;
+}
 
 }  // namespace pictaro

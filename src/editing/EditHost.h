@@ -21,6 +21,8 @@ class QWidget;
 
 namespace pictaro {
 
+class TLangChanger;
+
 // The fast-edit amounts and whether they wait to be written (main-window state). `written` names
 // the files a stopped batch (a failure or Cancel) has already written with these amounts: they
 // wait no longer, and a later write of the same amounts leaves them out.
@@ -73,11 +75,15 @@ class TEditHost {
   virtual TFastEditState fastEdits() const = 0;
   virtual void setFastEdits(const TFastEditState& state) = 0;
 
+  // Reads the current folder again, so that files written meanwhile appear in the grid.
+  virtual void rereadFolder() = 0;
+
   // A command item of the window by name ("TBSave").
   virtual void setItemEnabled(const QString& name, bool enabled) = 0;
   virtual QString translate(const QString& english) const = 0;
-  // Translates a dialog's texts through the window's language file (the dialog's class as context).
-  virtual void translateForm(QWidget* dialog) = 0;
+  // The window's translation with the user's language file selected, for a dialog about to open
+  // (its form, and the texts it builds while open); null when there is none.
+  virtual const TLangChanger* dialogLanguage() = 0;
   virtual QWidget* dialogParent() = 0;
 };
 

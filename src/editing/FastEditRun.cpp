@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "editing/FormFastEditProgress.h"
+#include "shell/LangChanger.h"
 #include "widgets/ThreadPriority.h"
 
 namespace pictaro {
@@ -90,7 +91,7 @@ TFastEditOutcome runFastEditBatchModal(TEditHost& host, const TFastEditJob& job,
   // Created before the work starts, so the thumbnails re-read below find it in place.
   if (files > kFastEditProgressAbove) {
     dialog = std::make_unique<TFormFastEditProgress>(static_cast<int>(files), cancel, host.dialogParent());
-    host.translateForm(dialog.get());
+    if (const TLangChanger* lang = host.dialogLanguage()) lang->TranslateForm(dialog.get());
     dialog->setStoppingText(host.translate(QStringLiteral("Stopping after the file being written ...")));
   }
   const QString saved = host.translate(QStringLiteral("Saved"));

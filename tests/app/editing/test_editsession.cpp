@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -16,6 +22,8 @@
 #include "app/TestFiles.h"
 #include "editing/EditSession.h"
 #include "editing/FormFastEditProgress.h"
+#include "editing/SaveFileTypes.h"
+#include "imaging/IEError.h"
 #include "imaging/ops/ColorModes.h"
 #include "imaging/ops/Tone.h"
 #include "shell/Messages.h"
@@ -54,6 +62,7 @@ class FakeHost : public TEditHost {
   std::map<QString, bool> items;
   int readsStopped = 0;
   int gridCount = 1;
+  int folderReads = 0;
 
   FakeHost() {
     proc.AttachedView = &view;
@@ -81,15 +90,6 @@ class FakeHost : public TEditHost {
     selected = {};
     for (int i = 0; i < static_cast<int>(grid.size()); ++i) selected.push_back(i);
   }
-  // A dialog the commands open: recorded, and with `cancelAtOnce` the progress dialog's Cancel is
-  // pressed before the batch starts.
-  std::vector<QString> dialogs;
-  bool cancelAtOnce = false;
-  void translateForm(QWidget* dialog) override {
-    dialogs.push_back(dialog->objectName());
-    if (auto* progress = qobject_cast<TFormFastEditProgress*>(dialog); progress && cancelAtOnce)
-      progress->BtnCancel->click();
-  }
   std::vector<int> selectedThumbnails() const override { return selected; }
   std::vector<int> selectionSnapshot() const override { return snapshot; }
   int previewIndex() const override { return shown; }
@@ -101,8 +101,10 @@ class FakeHost : public TEditHost {
   const pictaro::Settings& settings() const override { return prefs; }
   TFastEditState fastEdits() const override { return fast; }
   void setFastEdits(const TFastEditState& state) override { fast = state; }
+  void rereadFolder() override { ++folderReads; }
   void setItemEnabled(const QString& name, bool enabled) override { items[name] = enabled; }
   QString translate(const QString& english) const override { return english; }
+  const TLangChanger* dialogLanguage() override { return nullptr; }
   QWidget* dialogParent() override { return nullptr; }
 };
 
@@ -286,8 +288,27 @@ TEST_F(EditSessionTest, TheBatchLeavesThePreviewOnTheLastFile) {
 
 constexpr Qt::KeyboardModifiers kShiftPad = Qt::ShiftModifier | Qt::KeypadModifier;
 
+// Watches the windows the commands show: records each one's name, and with `cancelAtOnce` presses
+// the progress dialog's Cancel as it appears, before the batch starts.
+class DialogWatch : public QObject {
+ public:
+  std::vector<QString> dialogs;
+  bool cancelAtOnce = false;
+  DialogWatch() { qApp->installEventFilter(this); }
+  ~DialogWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+      dialogs.push_back(watched->objectName());
+      if (auto* progress = qobject_cast<TFormFastEditProgress*>(watched); progress && cancelAtOnce)
+        progress->BtnCancel->click();
+    }
+    return false;
+  }
+};
+
 class FastKeysTest : public EditSessionTest {
  protected:
+  DialogWatch watch;
   void press(int key, Qt::KeyboardModifiers mods, int times = 1) {
     for (int i = 0; i < times; ++i) session.keyDown(key, mods, Qt::NoButton);
   }
@@ -330,7 +351,7 @@ TEST_F(FastKeysTest, EnterWritesEverySelectedFileAndResets) {
   EXPECT_FALSE(host.proc.CanUndo());
   EXPECT_EQ(host.io.Params.FileName, host.grid[1]);  // the preview ends on the last file
   EXPECT_EQ(host.status, host.grid[1] + " 8");
-  EXPECT_TRUE(host.dialogs.empty());  // a short batch shows no progress
+  EXPECT_TRUE(watch.dialogs.empty());  // a short batch shows no progress
   EXPECT_TRUE(fake.errors.empty());
 }
 
@@ -416,14 +437,14 @@ TEST_F(FastKeysTest, AFailingFileIsReportedAndOnlyTheFilesNotWrittenStayPending)
 TEST_F(FastKeysTest, ManyFilesShowTheProgressAndCancelKeepsThemPending) {
   files(5);
   host.fast = {10.0f, 0.0f, true, {}};
-  host.cancelAtOnce = true;
+  watch.cancelAtOnce = true;
   press(Qt::Key_Return, {});
-  EXPECT_EQ(host.dialogs, std::vector<QString>({"FormFastEditProgress"}));
+  EXPECT_EQ(watch.dialogs, std::vector<QString>({"FormFastEditProgress"}));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(readBack(host.grid[i]).first, 100) << i;
   EXPECT_TRUE(host.fast.pending);
   EXPECT_TRUE(fake.errors.empty());
 
-  host.cancelAtOnce = false;
+  watch.cancelAtOnce = false;
   press(Qt::Key_Return, {});
   for (int i = 0; i < 5; ++i) EXPECT_EQ(readBack(host.grid[i]).first, brightened(10)) << i;
   EXPECT_EQ(host.fast, TFastEditState{});
@@ -434,6 +455,160 @@ TEST_F(FastKeysTest, CtrlASelectsEveryThumbnail) {
   host.selected = {1};
   press(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(host.selected, std::vector<int>({0, 1, 2}));
+}
+
+// Save As with four files, 3, 2 (the preview, edited) and 0 selected in that order: each pass
+// proposes its own file's name and writes its own image.
+TEST_F(EditSessionTest, SaveAsWritesEachSelectedFileItsOwnImage) {
+  fourFiles();
+  for (int i = 0; i < 4; ++i) writeFlat(host.grid[i], 8, 6, static_cast<std::uint8_t>(10 * (i + 1)));
+  host.io.LoadFromFile(host.grid[2], host.view.Bitmap);
+  Negative(host.proc);
+  host.selected = {3, 2, 0};
+  std::vector<std::string> proposed;
+  session.setSaveAsAsk([&](const TSaveAsRequest& r) -> std::optional<std::string> {
+    proposed.push_back(r.proposedName);
+    EXPECT_EQ(r.sourceFile, host.grid[std::stoi(r.proposedName)]);
+    return file(("copy" + r.proposedName + (r.proposedName == "0" ? ".bmp" : ".png")).c_str());
+  });
+  session.saveAs();
+
+  EXPECT_EQ(proposed, (std::vector<std::string>{"3", "2", "0"}));
+  EXPECT_EQ(host.readsStopped, 1);  // no preview read may swap the image under a dialog
+  EXPECT_EQ(readBack(file("copy3.png")).first, 40);
+  EXPECT_EQ(readBack(file("copy2.png")).first, 255 - 30);  // the edited preview
+  EXPECT_EQ(readBack(file("copy0.bmp")).first, 10);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(readBack(host.grid[i]).first, 10 * (i + 1)) << i;
+  EXPECT_EQ(host.folderReads, 1);
+  EXPECT_TRUE(host.proc.CanUndo());  // Save As leaves the preview modified
+  EXPECT_EQ(host.io.Params.FileName, file("copy2.png"));
+
+  // A later Save writes where Save As wrote the preview, not to the file first loaded.
+  session.save();
+  EXPECT_EQ(readBack(file("copy2.png")).first, 255 - 30);
+  EXPECT_EQ(host.replaced.back().second, file("copy2.png"));
+  EXPECT_EQ(readBack(host.grid[2]).first, 30);
+}
+
+// The options chosen in "Advanced" stay after a confirmed pass, go back to what they were when a
+// pass is cancelled, and are the ones the other files are written with.
+TEST_F(EditSessionTest, SaveAsOptionsKeptOnConfirmAndResetOnCancel) {
+  fourFiles();
+  host.io.Params.JPEG_Quality = 80;
+  host.io.Params.PNG_Compression = 6;
+  host.selected = {0, 1, 3};
+  int pass = 0;
+  session.setSaveAsAsk([&](const TSaveAsRequest& r) -> std::optional<std::string> {
+    switch (pass++) {
+      case 0: r.options.JPEG_Quality = 23; return file("q23.jpg");
+      case 1: r.options.JPEG_Quality = 97, r.options.PNG_Compression = 0; return std::nullopt;
+      default: EXPECT_EQ(r.options.JPEG_Quality, 23); return file("again.jpg");
+    }
+  });
+  session.saveAs();
+  EXPECT_EQ(pass, 3);
+  EXPECT_EQ(host.io.Params.JPEG_Quality, 23);
+  EXPECT_EQ(host.io.Params.PNG_Compression, 6);
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("1.jpg"))));
+
+  // The same pixels written at quality 23 give the same bytes: the option reached the encoder.
+  TIEBitmap image;
+  TImageIO direct;
+  direct.LoadFromFile(host.grid[0], image);
+  direct.Params.JPEG_Quality = 23;
+  direct.SaveToFile(file("expected.jpg"), image);
+  EXPECT_EQ(test::readFile(file("q23.jpg")), test::readFile(file("expected.jpg")));
+  EXPECT_EQ(test::readFile(file("again.jpg")), test::readFile(file("expected.jpg")));
+  EXPECT_EQ(host.io.Params.FileName, host.grid[2]);  // the preview was not among them
+}
+
+TEST_F(EditSessionTest, SaveAsWithNothingSelectedOnlyRereadsAndAFailedPassEndsTheCommand) {
+  fourFiles();
+  int asked = 0;
+  session.setSaveAsAsk([&](const TSaveAsRequest&) -> std::optional<std::string> {
+    ++asked;
+    return file("no such folder/x.png");
+  });
+  session.saveAs();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(host.folderReads, 1);
+
+  Negative(host.proc);
+  host.selected = {2, 0};
+  try {
+    session.saveAs();
+    ADD_FAILURE() << "a save into a missing folder succeeded";
+  } catch (const IEWriteError& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot create file \"" + file("no such folder/x.png") + "\"."),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(asked, 1);               // the second pass never came
+  EXPECT_EQ(host.folderReads, 1);    // nor the re-read
+  EXPECT_TRUE(host.proc.CanUndo());  // the edited preview is kept for a save elsewhere
+  EXPECT_EQ(host.io.Params.FileName, host.grid[2]);
+}
+
+TEST(SaveFileTypes, OneTypePerWritableFormatWithItsPatterns) {
+  std::vector<std::string> filters;
+  for (const TSaveFileType& t : writableFileTypes()) filters.push_back(t.Filter);
+  EXPECT_EQ(filters, (std::vector<std::string>{
+                         "TIFF Bitmap (*.tif *.tiff *.fax *.g3n *.g3f *.xif)",
+                         "CompuServe Bitmap (*.gif)",
+                         "JPEG Bitmap (*.jpg *.jpeg *.jpe *.jif)",
+                         "Windows Bitmap (*.bmp *.dib *.rle)",
+                         "Portable Network Graphics (*.png)",
+                         "Portable Pixmap, GrayMap, BitMap (*.pxm *.ppm *.pgm *.pbm)",
+                     }));
+  const auto types = writableFileTypes();
+  EXPECT_EQ(fileTypeIndexOf(types, "/a/IMG_0012.JPG"), 2);
+  EXPECT_EQ(fileTypeIndexOf(types, "/a/scan.psd"), -1);  // readable, not writable
+}
+
+TEST(SaveFileTypes, NamesAndExtensions) {
+  const auto types = writableFileTypes();
+  const TSaveFileType& jpeg = types[2];
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"/p/copy", "/p/copy.jpg"},
+      {"/p/copy.png", "/p/copy.png"},
+      {"/p/copy.", "/p/copy.jpg"},
+      {"/p.d/copy", "/p.d/copy.jpg"},
+      {"/p/a.b.tif", "/p/a.b.tif"},
+      {"/p/My Photo", "/p/My Photo.jpg"},
+      {"/p/holiday.2024", "/p/holiday.2024"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withTypeExtension(c.typed, jpeg), c.saved) << c.typed;
+  EXPECT_EQ(proposedSaveName("/any/folder/IMG_0012.jpg"), "IMG_0012");
+  EXPECT_EQ(proposedSaveName("/f.d/archive.tar.gz"), "archive.tar");
+  EXPECT_EQ(proposedSaveName("/f/noext"), "noext");
+}
+
+TEST_F(EditSessionTest, CopyToClipboardTakesTheWholeImageWithItsResolution) {
+  fourFiles();
+  host.view.Bitmap.Scanline(5)[7 * 3 + 2] = 200;  // the bottom-right pixel's red
+  host.io.Params.DpiX = 300;
+  host.io.Params.DpiY = 150;
+  host.frame = TCropFrame{1, 1, 2, 2};  // a selection does not limit the copy
+  session.copyToClipboard();
+
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  ASSERT_TRUE(mime->hasImage());
+  const QImage image = qvariant_cast<QImage>(mime->imageData());
+  QByteArray png = mime->data(QStringLiteral("image/png"));
+  QBuffer buffer(&png);
+  QImageReader reader(&buffer, "png");
+  const QImage fromPng = reader.read();
+  for (const QImage& i : {image, fromPng}) {
+    ASSERT_EQ(i.size(), QSize(8, 6));
+    EXPECT_EQ(qRed(i.pixel(7, 5)), 200);
+    EXPECT_EQ(qRed(i.pixel(0, 0)), 100);
+    EXPECT_EQ(i.dotsPerMeterX(), 11811);  // 300 dpi
+    EXPECT_EQ(i.dotsPerMeterY(), 5906);   // 150 dpi
+  }
 }
 
 }  // namespace
