@@ -85,9 +85,10 @@ while [ "$r" -le "$REPS" ]; do
   wait "$p0" "$p1"
   t1=$(now)
   echo "$t1 $t0" | awk -v n="$N" '{ printf "%.4f\n", ($1 - $2) / n }' >>"$WORK/floor"
+  echo "   round $r: floor per_file $(tail -n1 "$WORK/floor")"
 
   fresh_copy
-  line=$(QT_QPA_PLATFORM=offscreen "$OURS" "$WORK/photos" 10)
+  line=$(QT_QPA_PLATFORM=offscreen "$OURS" "$WORK/photos" 10 2>/dev/null)
   echo "   round $r: $line"
   echo "$line" | awk '{ for (i = 1; i < NF; i++) if ($i == "per_file") print $(i + 1) }' >>"$WORK/ours"
   echo "$line" | awk '{ for (i = 1; i < NF; i++) if ($i == "longest_block_ms") print $(i + 1) }' >>"$WORK/block"
