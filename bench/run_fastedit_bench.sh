@@ -88,7 +88,7 @@ while [ "$r" -le "$REPS" ]; do
   echo "   round $r: floor per_file $(tail -n1 "$WORK/floor")"
 
   fresh_copy
-  line=$(QT_QPA_PLATFORM=offscreen "$OURS" "$WORK/photos" 10 2>/dev/null)
+  line=$(QT_QPA_PLATFORM=offscreen "$OURS" "$WORK/photos" 10 2>"$WORK/ours.err") || { cat "$WORK/ours.err"; exit 1; }
   echo "   round $r: $line"
   echo "$line" | awk '{ for (i = 1; i < NF; i++) if ($i == "per_file") print $(i + 1) }' >>"$WORK/ours"
   echo "$line" | awk '{ for (i = 1; i < NF; i++) if ($i == "longest_block_ms") print $(i + 1) }' >>"$WORK/block"
