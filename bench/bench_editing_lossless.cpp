@@ -34,18 +34,24 @@ class BenchHost : public TEditHost {
   std::optional<TCropFrame> cropFrame() const override { return std::nullopt; }
   void removeCropFrame() override {}
   void stopPreviewRead() override {}
-  void showInPreview(TIEBitmap image, std::optional<TCropFrame>) override { view.Bitmap = std::move(image); }
+  void selectInPreview(const TSelectRect&) override {}
+  void setSelectionGridCount(int) override {}
+  void showInPreview(TIEBitmap image, std::optional<TSelectRect>) override { view.Bitmap = std::move(image); }
   std::vector<int> selectedThumbnails() const override { return {0}; }
   std::vector<int> selectionSnapshot() const override { return {0}; }
   int previewIndex() const override { return 0; }
   std::string thumbnailFile(int) const override { return io.Params.FileName; }
   void reloadThumbnail(int) override {}
   void setThumbnailFromFile(int, const std::string&) override {}
+  void showFileStatus(const std::string&) override {}
+  void selectAllThumbnails() override {}
+  void rereadFolder() override {}
   const pictaro::Settings& settings() const override { return prefs; }
   TFastEditState fastEdits() const override { return {}; }
   void setFastEdits(const TFastEditState&) override {}
   void setItemEnabled(const QString&, bool) override {}
   QString translate(const QString& english) const override { return english; }
+  const TLangChanger* dialogLanguage() override { return nullptr; }
   QWidget* dialogParent() override { return nullptr; }
 };
 

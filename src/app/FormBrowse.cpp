@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "browse/Zoom.h"
 #include "browse/ZoomLevel.h"
 #include "editing/EditSession.h"
+#include "editing/GeometryCommands.h"
 #include "imaging/io/ProgramFormats.h"
 #include "shell/DataFiles.h"
 #include "shell/Messages.h"
@@ -62,7 +64,8 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
     : QMainWindow(parent),
       m_env(env),
       m_host(std::make_unique<TFormBrowseHost>(*this)),
-      m_editing(std::make_unique<TEditSession>(*m_host)) {
+      m_editing(std::make_unique<TEditSession>(*m_host)),
+      m_geometry(std::make_unique<TGeometryCommands>(*m_host)) {
   // The items are enabled by what the table carries out, so it is filled before they are made.
   registerCommands();
   // The folder list may report a change while it is being built; the folder change ignores it,
@@ -106,9 +109,12 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
       FormActivate();
   });
   connect(&m_preview, &TPreviewLoader::loaded, this, &TFormBrowse::finishImageSelect);
+  // Key preview: the key handler sees every key before the control that has the focus.
+  qApp->installEventFilter(this);
 }
 
 TFormBrowse::~TFormBrowse() {
+  qApp->removeEventFilter(this);
   setModalClosedHook({});
   ImageProc1.AttachedView = nullptr;
   // Destroy: the lists and the print bitmap go with the window.
@@ -164,6 +170,22 @@ void TFormBrowse::closeEvent(QCloseEvent* event) {
   SaveSettings(Settings, LanguageFile, boxes, m_env);
   SelectionSnapshot.clear();
   event->accept();
+}
+
+bool TFormBrowse::eventFilter(QObject* watched, QEvent* event) {
+  // A key goes first to the focused control (the window itself when none has the focus), then up
+  // through its parents while they ignore it: the handler takes it once, at the first of these.
+  // The focus may move while the handler runs (Enter's batch), so the press itself is remembered.
+  if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    const std::pair<ulong, int> press{key->timestamp(), key->key()};
+    if (watched == first && press != m_lastKeyPress) {
+      m_lastKeyPress = press;
+      return FormKeyDown(watched, key->key(), key->modifiers());
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 QString TFormBrowse::translate(const QString& english) const { return LangChanger1.TranslateMessage(english); }
@@ -328,8 +350,8 @@ void TFormBrowse::finishImageSelect(const TPreviewResult& result) {
   // A crop frame kept from before is centred on the new image.
   if (ImageView1->Selected()) {
     const TIEBitmap& image = ImageView1->Bitmap();
-    const TCropFrame frame = centredCropFrame(image.Width(), image.Height(), Settings.CropWidth, Settings.CropHeight);
-    ImageView1->Select(frame.X1, frame.Y1, frame.X2, frame.Y2);
+    const TSelectRect rect = centredCropRect(image.Width(), image.Height(), Settings.CropWidth, Settings.CropHeight);
+    ImageView1->Select(rect.X1, rect.Y1, rect.X2, rect.Y2);
     CropFrame = {ImageView1->GetSelX1(), ImageView1->GetSelY1(), ImageView1->GetSelX2(), ImageView1->GetSelY2()};
   }
   if (Settings.ZoomFit) ImageView1->Fit();

@@ -14,9 +14,11 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandMap.h"
@@ -46,6 +48,7 @@ namespace pictaro {
 class TDirectoryTreeView;
 class TDriveCombo;
 class TEditSession;
+class TGeometryCommands;
 class TFormBrowseHost;
 class TImageView;
 class TThumbGrid;
@@ -106,7 +109,8 @@ class TFormBrowse : public QMainWindow {
   float FastBrightness = 0.0f;
   float FastContrast = 0.0f;
   bool FastEditPending = false;
-  TCropFrame CropFrame;
+  std::vector<std::string> FastEditWritten;  // files a stopped batch already wrote the amounts into
+  TCropFrame CropFrame;                      // as the preview reports it: right and bottom inclusive
   int PreviewIndex = 0;
   std::vector<int> SelectionSnapshot;
   std::string LanguageFile;
@@ -116,6 +120,9 @@ class TFormBrowse : public QMainWindow {
 
   // Writes the pending fast edits into the files behind these grid indices.
   void SavePendingFastEdits(const std::vector<int>& indices);
+  // The key handler: sees every key pressed while the window is active, before the focused
+  // control. Returns whether the key is withheld from that control.
+  bool FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
   // Sorts the active tab's list by the checked sort item and refills the grid.
   void SortFileList();
   void StatusBarInfo(const QString& path);
@@ -164,14 +171,20 @@ class TFormBrowse : public QMainWindow {
   void TBRot90Click();
   void TBFlipHorClick();
   void TBFlipVerClick();
+  void PopSaveAsClick();
+  void PopCopyClipClick();
   void TBFilePopup();
   void TBEditPopup();
+  void TBRotCustomClick();
+  void TBResizeClick();
+  void TBCropClick();
   void ItemHelpClick();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TFormBrowseHost;
@@ -198,6 +211,8 @@ class TFormBrowse : public QMainWindow {
   int previewHeight() const;
   void setPreviewHeight(int height);
   void settleUnsavedChanges(TUnsavedContext context);
+  // Runs an editing step that may show boxes or wait for a batch; the window's activation waits.
+  void holdingActivation(const std::function<void()>& step);
   void finishImageSelect(const TPreviewResult& result);
   void dropPreviewLoad();
   QString translate(const QString& english) const;
@@ -209,14 +224,16 @@ class TFormBrowse : public QMainWindow {
   EnvLookup m_env;
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
+  std::unique_ptr<TGeometryCommands> m_geometry;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")
   QHash<QString, QAction*> m_menuBarItems;
   bool m_shown = false;
   bool m_closing = false;
-  bool m_settling = false;           // an unsaved-changes question is being answered
-  bool m_activationPending = false;  // a box closed meanwhile; activate once it is settled
+  bool m_settling = false;                     // an unsaved-changes question is being answered
+  bool m_activationPending = false;            // a box closed meanwhile; activate once it is settled
+  std::pair<ulong, int> m_lastKeyPress{0, 0};  // time and key of the last press the handler took
   // Reads the preview's file on a worker. Last member: it waits for a read still running before
   // the rest of the window goes.
   TPreviewLoader m_preview;
@@ -235,8 +252,10 @@ class TFormBrowseHost : public TEditHost {
   TImageProc& previewProc() override;
   std::optional<TCropFrame> cropFrame() const override;
   void removeCropFrame() override;
+  void selectInPreview(const TSelectRect& rect) override;
+  void setSelectionGridCount(int count) override;
   void stopPreviewRead() override;
-  void showInPreview(TIEBitmap image, std::optional<TCropFrame> frame) override;
+  void showInPreview(TIEBitmap image, std::optional<TSelectRect> rect) override;
 
   std::vector<int> selectedThumbnails() const override;
   std::vector<int> selectionSnapshot() const override;
@@ -244,13 +263,18 @@ class TFormBrowseHost : public TEditHost {
   std::string thumbnailFile(int index) const override;
   void reloadThumbnail(int index) override;
   void setThumbnailFromFile(int index, const std::string& file) override;
+  void showFileStatus(const std::string& file) override;
+  void selectAllThumbnails() override;
 
   const pictaro::Settings& settings() const override;
   TFastEditState fastEdits() const override;
   void setFastEdits(const TFastEditState& state) override;
 
+  void rereadFolder() override;
+
   void setItemEnabled(const QString& name, bool enabled) override;
   QString translate(const QString& english) const override;
+  const TLangChanger* dialogLanguage() override;
   QWidget* dialogParent() override;
 
  private:

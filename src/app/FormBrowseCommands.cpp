@@ -12,10 +12,12 @@
 // An error a handler does not catch ends in the error box (runCommand); the window stays usable.
 
 #include <QAction>
+#include <QGuiApplication>
 #include <exception>
 
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
+#include "editing/GeometryCommands.h"
 #include "shell/HelpLauncher.h"
 #include "shell/Messages.h"
 
@@ -57,6 +59,11 @@ void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::Rot90, [this](QAction*) { TBRot90Click(); });
   m_commands.add(TCommand::FlipHor, [this](QAction*) { TBFlipHorClick(); });
   m_commands.add(TCommand::FlipVer, [this](QAction*) { TBFlipVerClick(); });
+  m_commands.add(TCommand::RotCustom, [this](QAction*) { TBRotCustomClick(); });
+  m_commands.add(TCommand::Resize, [this](QAction*) { TBResizeClick(); });
+  m_commands.add(TCommand::Crop, [this](QAction*) { TBCropClick(); });
+  m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
+  m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -81,15 +88,39 @@ void TFormBrowse::TBRot180Click() { m_editing->rotate(180); }
 void TFormBrowse::TBRot90Click() { m_editing->rotate(90); }
 void TFormBrowse::TBFlipHorClick() { m_editing->flip(fdHorizontal); }
 void TFormBrowse::TBFlipVerClick() { m_editing->flip(fdVertical); }
+void TFormBrowse::PopSaveAsClick() { m_editing->saveAs(); }
+void TFormBrowse::PopCopyClipClick() { m_editing->copyToClipboard(); }
 void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
 void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
-void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) { m_editing->savePendingFastEdits(indices); }
+void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }
+void TFormBrowse::TBResizeClick() { m_geometry->resize(); }
+void TFormBrowse::TBCropClick() { m_geometry->crop(); }
+void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
+  holdingActivation([&] { m_editing->savePendingFastEdits(indices); });
+}
+
+bool TFormBrowse::FormKeyDown(QObject*, int key, Qt::KeyboardModifiers shift) {
+  bool withheld = false;
+  holdingActivation([&] { withheld = m_editing->keyDown(key, shift, QGuiApplication::mouseButtons()); });
+  return withheld;
+}
 
 void TFormBrowse::settleUnsavedChanges(TUnsavedContext context) {
-  // While a question is open the window must not move to another folder: the answer acts on the
-  // files shown now. An activation asked for meanwhile runs once the answer is carried out.
+  holdingActivation([&] { m_editing->settleUnsavedChanges(context); });
+}
+
+void TFormBrowse::holdingActivation(const std::function<void()>& step) {
+  // While a question is open or a batch runs the window must not move to another folder: they act
+  // on the files shown now. An activation asked for meanwhile runs once the step is done.
+  const bool outer = !m_settling;
   m_settling = true;
-  m_editing->settleUnsavedChanges(context);
+  try {
+    step();
+  } catch (...) {
+    if (outer) m_settling = false;
+    throw;
+  }
+  if (!outer) return;
   m_settling = false;
   if (m_activationPending) {
     m_activationPending = false;

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/FormBrowse.h"
+#include "shell/DataFiles.h"
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
 
@@ -30,11 +31,16 @@ std::optional<TCropFrame> TFormBrowseHost::cropFrame() const {
 void TFormBrowseHost::removeCropFrame() { w.ImageView1->DeSelect(); }
 void TFormBrowseHost::stopPreviewRead() { w.dropPreviewLoad(); }
 
-void TFormBrowseHost::showInPreview(TIEBitmap image, std::optional<TCropFrame> frame) {
+void TFormBrowseHost::selectInPreview(const TSelectRect& rect) {
+  w.ImageView1->Select(rect.X1, rect.Y1, rect.X2, rect.Y2);
+}
+void TFormBrowseHost::setSelectionGridCount(int count) { w.ImageView1->SetSelectionGridCount(count); }
+
+void TFormBrowseHost::showInPreview(TIEBitmap image, std::optional<TSelectRect> rect) {
   *w.ImageView1->IEBitmap() = std::move(image);
   w.ImageView1->Update();
-  if (frame)
-    w.ImageView1->Select(frame->X1, frame->Y1, frame->X2, frame->Y2);
+  if (rect)
+    selectInPreview(*rect);
   else
     w.ImageView1->DeSelect();
 }
@@ -55,18 +61,31 @@ void TFormBrowseHost::setThumbnailFromFile(int index, const std::string& file) {
   w.ThumbGrid1->SetImageFromFile(index, fromPath(file), 0);
 }
 
+void TFormBrowseHost::showFileStatus(const std::string& file) { w.StatusBarInfo(fromPath(file)); }
+void TFormBrowseHost::selectAllThumbnails() { w.PopSelectAllClick(); }
+
 const pictaro::Settings& TFormBrowseHost::settings() const { return w.Settings; }
 
-TFastEditState TFormBrowseHost::fastEdits() const { return {w.FastBrightness, w.FastContrast, w.FastEditPending}; }
+TFastEditState TFormBrowseHost::fastEdits() const {
+  return {w.FastBrightness, w.FastContrast, w.FastEditPending, w.FastEditWritten};
+}
 
 void TFormBrowseHost::setFastEdits(const TFastEditState& state) {
   w.FastBrightness = state.brightness;
   w.FastContrast = state.contrast;
   w.FastEditPending = state.pending;
+  w.FastEditWritten = state.written;
 }
+
+void TFormBrowseHost::rereadFolder() { w.DirectoryTreeView1Change(); }
 
 void TFormBrowseHost::setItemEnabled(const QString& name, bool enabled) { w.action(name)->setEnabled(enabled); }
 QString TFormBrowseHost::translate(const QString& english) const { return w.translate(english); }
 QWidget* TFormBrowseHost::dialogParent() { return &w; }
+
+const TLangChanger* TFormBrowseHost::dialogLanguage() {
+  w.LangChanger1.SetLangFile(languageFilePath(QString::fromStdString(w.LanguageFile)));
+  return &w.LangChanger1;
+}
 
 }  // namespace pictaro

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/FormBrowse.h"
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
 
@@ -145,6 +146,13 @@ void writeView(Writer& out, const QString& prefix, const TImageView* view) {
   out.add(prefix + QStringLiteral(".zoom"), QString::number(view->Zoom(), 'g', 17));
   out.add(prefix + QStringLiteral(".bitmap"),
           QStringLiteral("%1x%2").arg(view->Bitmap().Width()).arg(view->Bitmap().Height()));
+  // The selection as the view reports it (right and bottom inclusive); empty when none.
+  out.add(prefix + QStringLiteral(".selection"), view->Selected() ? QStringLiteral("%1,%2,%3,%4")
+                                                                        .arg(view->GetSelX1())
+                                                                        .arg(view->GetSelY1())
+                                                                        .arg(view->GetSelX2())
+                                                                        .arg(view->GetSelY2())
+                                                                  : QString());
 }
 
 void writeActions(Writer& out, const QMainWindow* window) {
@@ -455,6 +463,12 @@ QString testProbeSnapshot(QMainWindow* window) {
   }
   if (const auto* tree = window->findChild<QTreeView*>(QStringLiteral("DirectoryTreeView1")))
     writeFolderList(out, tree);
+  if (const auto* form = qobject_cast<const TFormBrowse*>(window)) {
+    out.add(QStringLiteral("fastedit.brightness"), QString::number(form->FastBrightness));
+    out.add(QStringLiteral("fastedit.contrast"), QString::number(form->FastContrast));
+    out.addFlag(QStringLiteral("fastedit.pending"), form->FastEditPending);
+    out.addFlag(QStringLiteral("fastedit.canUndo"), form->ImageProc1.CanUndo());
+  }
   writeActions(out, window);
   writeControls(out, QString(), window);
   writeOpenMenus(out);

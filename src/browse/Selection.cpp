@@ -26,24 +26,25 @@ WideFrame centredWide(int bitmapWidth, int bitmapHeight, int cropWidth, int crop
 
 std::int64_t within(std::int64_t value, std::int64_t high) { return std::max<std::int64_t>(0, std::min(value, high)); }
 
-TCropFrame clampWide(const WideFrame& f, int bitmapWidth, int bitmapHeight) {
+TSelectRect clampWide(const WideFrame& f, int bitmapWidth, int bitmapHeight) {
   return {toInt(within(f.x1, std::int64_t{bitmapWidth} - 1)), toInt(within(f.y1, std::int64_t{bitmapHeight} - 1)),
           toInt(within(f.x2, bitmapWidth)), toInt(within(f.y2, bitmapHeight))};
 }
 
 }  // namespace
 
-TCropFrame centredCropFrame(int bitmapWidth, int bitmapHeight, int cropWidth, int cropHeight) {
+TSelectRect centredCropRect(int bitmapWidth, int bitmapHeight, int cropWidth, int cropHeight) {
   const WideFrame f = centredWide(bitmapWidth, bitmapHeight, cropWidth, cropHeight);
   return {toInt(f.x1), toInt(f.y1), toInt(f.x2), toInt(f.y2)};
 }
 
-TCropFrame clampToImage(const TCropFrame& frame, int bitmapWidth, int bitmapHeight) {
-  return clampWide({frame.X1, frame.Y1, frame.X2, frame.Y2}, bitmapWidth, bitmapHeight);
+TSelectRect clampToImage(const TSelectRect& rect, int bitmapWidth, int bitmapHeight) {
+  return clampWide({rect.X1, rect.Y1, rect.X2, rect.Y2}, bitmapWidth, bitmapHeight);
 }
 
 TCropFrame placeCropFrame(int bitmapWidth, int bitmapHeight, int cropWidth, int cropHeight) {
-  return clampWide(centredWide(bitmapWidth, bitmapHeight, cropWidth, cropHeight), bitmapWidth, bitmapHeight);
+  return toCropFrame(
+      clampWide(centredWide(bitmapWidth, bitmapHeight, cropWidth, cropHeight), bitmapWidth, bitmapHeight));
 }
 
 }  // namespace pictaro

@@ -1,13 +1,21 @@
 #include "editing/EditSession.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QFile>
-#include <cmath>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <exception>
 
-#include "editing/FastEditBatch.h"
+#include "editing/SaveFileTypes.h"
+#include "editing/SaveImageDialog.h"
+#include "editing/SaveOptionsDialog.h"
 #include "imaging/IEError.h"
 #include "imaging/io/MappedFile.h"
+#include "shell/LangChanger.h"
 #include "shell/Messages.h"
+#include "widgets/QImageBridge.h"
 
 namespace pictaro {
 
@@ -59,6 +67,84 @@ void TEditSession::previewLoadedFromFile() {
   m_lossless.loaded(m_host.previewIO().Params, m_host.previewBitmap(), m_host.previewProc());
 }
 
+void TEditSession::saveAs() {
+  // A preview read still running would land while a dialog is open and swap the image a pass is
+  // about to write; the command works on what the preview shows now.
+  m_host.stopPreviewRead();
+  for (const int index : m_host.selectedThumbnails()) {
+    const std::string file = m_host.thumbnailFile(index);
+    if (file.empty()) continue;
+    // The previewed thumbnail writes what the preview shows; any other its own file's image,
+    // with its own metadata, read now so the dialog can show it.
+    const bool preview = index == m_host.previewIndex() && !m_host.previewBitmap().empty();
+    TImageIO other;
+    TIEBitmap otherImage;
+    if (!preview) other.LoadFromFile(file, otherImage);
+
+    TIOParams& options = m_host.previewIO().Params;
+    const TIOParams before = options;
+    const std::optional<std::string> chosen =
+        askSaveName({proposedSaveName(file), file, preview ? m_host.previewBitmap() : otherImage, options});
+    if (!chosen) {
+      copySaveOptions(before, options);
+      continue;
+    }
+    if (preview) {
+      options.UpdateEXIFThumbnail = true;  // an edited image must not keep the old thumbnail
+      m_host.previewIO().SaveToFile(*chosen, m_host.previewBitmap());
+    } else {
+      copySaveOptions(options, other.Params);
+      other.SaveToFile(*chosen, otherImage);
+    }
+  }
+  m_host.rereadFolder();
+}
+
+std::optional<std::string> TEditSession::askSaveName(const TSaveAsRequest& request) {
+  if (m_ask) return m_ask(request);
+
+  TSaveImageDialog dialog(m_host.dialogParent());
+  if (const TLangChanger* lang = m_host.dialogLanguage()) lang->TranslateForm(&dialog);
+  dialog.setMessageTranslator([this](const QString& english) { return m_host.translate(english); });
+  const QString source = QFile::decodeName(QByteArray::fromStdString(request.sourceFile));
+  // The folder the last dialog ended in, while it is there; else the file's own.
+  dialog.setFolder(QFileInfo(m_saveFolder).isDir() ? m_saveFolder : QFileInfo(source).absolutePath());
+  dialog.setProposal(QFile::decodeName(QByteArray::fromStdString(request.proposedName)),
+                     fileTypeIndexOf(dialog.fileTypes(), request.sourceFile));
+  dialog.setPreview(IEBitmapToQImage(request.image));
+  dialog.setAdvancedHandler([&](int formatId) {
+    TSaveOptionsDialog options(formatId, request.options, &dialog);
+    if (const TLangChanger* lang = m_host.dialogLanguage()) lang->TranslateForm(&options);
+    options.translateItems([this](const QString& english) { return m_host.translate(english); });
+    if (options.exec() == QDialog::Accepted) options.apply(request.options);
+  });
+  const int result = dialog.exec();
+  modalClosed();
+  // The next dialog opens where this one ended: the folder of the file written, else the one shown.
+  m_saveFolder = result == QDialog::Accepted ? QFileInfo(dialog.chosenFile()).absolutePath() : dialog.folder();
+  if (result != QDialog::Accepted) return std::nullopt;
+  return QFile::encodeName(dialog.chosenFile()).toStdString();
+}
+
+void TEditSession::copyToClipboard() {
+  const TIEBitmap& bitmap = m_host.previewBitmap();
+  if (bitmap.empty()) return;
+  QImage image = IEBitmapToQImage(bitmap);
+  const TIOParams& params = m_host.previewIO().Params;
+  constexpr double kInchesPerMetre = 1.0 / 0.0254;
+  if (params.DpiX > 0) image.setDotsPerMeterX(static_cast<int>(std::lround(params.DpiX * kInchesPerMetre)));
+  if (params.DpiY > 0) image.setDotsPerMeterY(static_cast<int>(std::lround(params.DpiY * kInchesPerMetre)));
+
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");  // Qt's PNG writer keeps the resolution (pHYs)
+  auto* mime = new QMimeData;
+  mime->setImageData(image);
+  mime->setData(QStringLiteral("image/png"), png);
+  QGuiApplication::clipboard()->setMimeData(mime);
+}
+
 void TEditSession::undo() {
   TImageProc& proc = m_host.previewProc();
   if (proc.CanUndo() && proc.UndoCount() != 0) {
@@ -108,22 +194,6 @@ void TEditSession::settleUnsavedChanges(TUnsavedContext context) {
   if (decision.resetFastEdits) m_host.setFastEdits({});
   if (decision.clearUndo) m_host.previewProc().ClearAllUndo();
   if (decision.removeSelection) m_host.removeCropFrame();
-}
-
-void TEditSession::savePendingFastEdits(const std::vector<int>& indices) {
-  m_host.stopPreviewRead();  // the preview shows the files of the list now
-  const TFastEditState fast = m_host.fastEdits();
-  TFastEditJob job;
-  job.brightness = static_cast<int>(std::trunc(fast.brightness));
-  job.contrast = static_cast<int>(std::trunc(fast.contrast));
-  job.frame = m_host.cropFrame();
-  for (const int index : indices) job.files.push_back(m_host.thumbnailFile(index));
-
-  TFastEditOutcome outcome = runFastEditBatch(
-      job, m_host.previewIO().Params, [&](std::size_t i, const std::string&) { m_host.reloadThumbnail(indices[i]); });
-  m_host.previewIO().Params = outcome.params;
-  if (outcome.loaded) m_host.showInPreview(std::move(outcome.image), outcome.rect);
-  if (outcome.failedIndex) throw IEError(outcome.failure);
 }
 
 }  // namespace pictaro

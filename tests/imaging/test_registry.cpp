@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+#include "imaging/IEError.h"
 #include "imaging/IOParams.h"
 #include "imaging/io/FormatRegistry.h"
+#include "imaging/io/ImageIO.h"
 #include "imaging/io/ProgramFormats.h"
 
 using namespace pictaro;
@@ -13,35 +16,35 @@ TEST(Registry, BuiltInTableInOrder) {
     int id;
     const char* description;
     const char* extensions;
-    bool read, write;
+    bool read, write;  // write: this build has a writer for it
     std::uint16_t pages;
   };
   const Row expected[] = {
       {1, "TIFF Bitmap", "TIF;TIFF;FAX;G3N;G3F;XIF", true, true, ppTIFF},
       {2, "CompuServe Bitmap", "GIF", true, true, ppGIF},
       {3, "JPEG Bitmap", "JPG;JPEG;JPE;JIF", true, true, ppJPEG},
-      {4, "PaintBrush", "PCX", true, true, ppPCX},
+      {4, "PaintBrush", "PCX", true, false, ppPCX},
       {5, "Windows Bitmap", "BMP;DIB;RLE", true, true, ppBMP},
-      {21, "Raw Bitmap", "", true, true, 0},
-      {6, "Windows Icon", "ICO", true, true, 0},
+      {21, "Raw Bitmap", "", true, false, 0},
+      {6, "Windows Icon", "ICO", true, false, 0},
       {7, "Windows Cursor", "CUR", true, false, 0},
       {8, "Portable Network Graphics", "PNG", true, true, ppPNG},
       {28, "DICOM Bitmap", "DCM;DIC;DICOM", true, false, 0},
       {9, "Windows Metafile", "WMF", true, false, 0},
       {10, "Enhanced Windows Metafile", "EMF", true, false, 0},
-      {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", true, true, ppTGA},
+      {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", true, false, ppTGA},
       {12, "Portable Pixmap, GrayMap, BitMap", "PXM;PPM;PGM;PBM", true, true, 0},
-      {16, "Wireless Bitmap", "WBMP", true, true, 0},
-      {13, "JPEG2000", "JP2", true, true, ppJ2000},
-      {14, "JPEG2000 Code Stream", "J2K;JPC;J2C", true, true, ppJ2000},
-      {17, "PostScript Level 2", "PS;EPS", false, true, 0},
-      {18, "Adobe PDF", "PDF", false, true, 0},
-      {19, "Multipage PCX", "DCX", true, true, 0},
+      {16, "Wireless Bitmap", "WBMP", true, false, 0},
+      {13, "JPEG2000", "JP2", true, false, ppJ2000},
+      {14, "JPEG2000 Code Stream", "J2K;JPC;J2C", true, false, ppJ2000},
+      {17, "PostScript Level 2", "PS;EPS", false, false, 0},
+      {18, "Adobe PDF", "PDF", false, false, 0},
+      {19, "Multipage PCX", "DCX", true, false, 0},
       {20, "Camera RAW", "CRW;CR2;NEF;RAW;PEF;RAF;X3F;BAY;ORF;SRF;MRW;DCR;SR2", true, false, 0},
-      {24, "Photoshop PSD", "PSD", true, true, 0},
-      {25, "Vectorial objects", "IEV", true, true, 0},
-      {26, "Layers", "LYR", true, true, 0},
-      {27, "Layers and objects", "ALL", true, true, 0},
+      {24, "Photoshop PSD", "PSD", true, false, 0},
+      {25, "Vectorial objects", "IEV", true, false, 0},
+      {26, "Layers", "LYR", true, false, 0},
+      {27, "Layers and objects", "ALL", true, false, 0},
       // No HD Photo codec here, so row 26 is not registered.
   };
   const auto formats = IEFileFormats();
@@ -60,6 +63,37 @@ TEST(Registry, BuiltInTableInOrder) {
   }
   EXPECT_FALSE(IEWICAvailable());
   EXPECT_EQ(IEFileFormatGetInfo(ioHDP), nullptr);
+}
+
+// A write handler is a promise: the save dialog offers every entry that has one.
+TEST(Registry, EveryEntryWithAWriterWritesAndTheOthersRefuseBeforeTouchingTheDisk) {
+  TIEBitmap image(5, 3, ie24RGB);
+  for (int y = 0; y < 3; ++y)
+    for (int i = 0; i < 15; ++i) image.Scanline(y)[i] = static_cast<std::uint8_t>(y * 40 + i);
+  test::TempDir dir;
+  for (const TIEFileFormatInfo* f : IEFileFormats()) {
+    SCOPED_TRACE(f->Description);
+    const std::string ext = IEFileFormatGetExt(f->FormatId, 0);
+    if (ext.empty()) continue;
+    const std::string target = dir.file("out." + ext);
+    TImageIO io;
+    if (f->WriteHandler) {
+      io.SaveToFile(target, image);
+      TIEBitmap back;
+      TImageIO().LoadFromFile(target, back);
+      EXPECT_EQ(back.Width(), 5);
+      EXPECT_EQ(back.Height(), 3);
+    } else {
+      test::writeBytes(target, "kept");
+      try {
+        io.SaveToFile(target, image);
+        ADD_FAILURE() << "saved without a writer";
+      } catch (const IEWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(test::readBytes(target), "kept");
+    }
+  }
 }
 
 TEST(Registry, ExtensionOfAFileName) {

@@ -63,17 +63,14 @@ std::unique_ptr<TIEFileFormatInfo> makeBuiltIn(const BuiltInRow& row) {
   info->DialogPages = row.pages;
   const codecs::Codec codec = codecs::builtInCodec(row.id);
   const std::string name = row.description;
-  // A format of the table whose codec this build lacks stays registered with its abilities;
-  // reading or writing it says so.
+  // A format of the table whose codec this build lacks stays readable by name, so its files
+  // are listed and opening one says why it cannot be shown. Writing is offered only where a
+  // writer exists: the save dialog lists exactly the formats that have a write handler.
   if (row.read)
     info->ReadHandler = codec.read ? codec.read : TIEReadHandler([name](const TIEReadRequest&, TIEBitmap&, TIOParams&) {
       throw IEReadError("reading " + name + " files is not supported by this version");
     });
-  if (row.write)
-    info->WriteHandler =
-        codec.write ? codec.write : TIEWriteHandler([name](const TIEBitmap&, TIOParams&, std::vector<std::uint8_t>&) {
-          throw IEWriteError("writing " + name + " files is not supported by this version");
-        });
+  if (row.write && codec.write) info->WriteHandler = codec.write;
   info->ProbeHandler =
       codec.probe ? codec.probe : TIEProbeHandler([](const std::uint8_t*, std::size_t) { return false; });
   return info;

@@ -512,3 +512,41 @@ TEST_F(FormBrowseTest, SaveWritesThePreviewBackAndClearsTheChange) {
 
 }  // namespace
 }  // namespace pictaro
+
+namespace pictaro {
+namespace {
+
+TEST_F(FormBrowseTest, FastEditKeysReachTheWindowBeforeTheFocusedGrid) {
+  writeImage(pic("1.png"), 40, 30, 100);
+  writeImage(pic("2.png"), 40, 30, 100);
+  startIn(pics.path(),
+          {"\"CropWidth\"=dword:00000014", "\"CropHeight\"=dword:0000000a", "\"CropStep\"=dword:00000003"});
+  select(0);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->ThumbGrid1->setFocus();
+  QWidget* grid = QApplication::focusWidget();
+  ASSERT_NE(grid, nullptr);
+
+  QTest::keyClick(grid, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+  QTest::keyClick(grid, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+  EXPECT_EQ(form->FastBrightness, 4.0f);
+  EXPECT_TRUE(form->FastEditPending);
+  EXPECT_TRUE(form->ImageProc1.CanUndo());
+
+  QTest::keyClick(grid, Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(form->CropFrame, (TCropFrame{10, 10, 29, 19}));
+  // A frame shown: the arrow moves it and is kept from the grid, whose picture stays.
+  QTest::keyClick(grid, Qt::Key_Right);
+  EXPECT_EQ(form->CropFrame, (TCropFrame{13, 10, 32, 19}));
+  EXPECT_EQ(form->ThumbGrid1->ItemIndex(), 0);
+
+  QTest::keyClick(grid, Qt::Key_Escape);
+  EXPECT_FALSE(form->FastEditPending);
+  EXPECT_FALSE(form->ImageProc1.CanUndo());
+  EXPECT_FALSE(form->ImageView1->Selected());
+  EXPECT_EQ(readImage(pic("1.png")).firstByte, 100);
+}
+
+}  // namespace
+}  // namespace pictaro

@@ -3,16 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/TestFiles.h"
 #include "editing/EditSession.h"
+#include "editing/FormFastEditProgress.h"
+#include "editing/SaveFileTypes.h"
+#include "imaging/IEError.h"
 #include "imaging/codecs/Exif.h"
 #include "imaging/codecs/JpegTransform.h"
 #include "imaging/ops/ColorModes.h"
@@ -53,6 +66,8 @@ class FakeHost : public TEditHost {
   std::vector<std::pair<int, std::string>> replaced;
   std::map<QString, bool> items;
   int readsStopped = 0;
+  int gridCount = 1;
+  int folderReads = 0;
 
   FakeHost() {
     proc.AttachedView = &view;
@@ -65,9 +80,20 @@ class FakeHost : public TEditHost {
   std::optional<TCropFrame> cropFrame() const override { return frame; }
   void removeCropFrame() override { frame.reset(); }
   void stopPreviewRead() override { ++readsStopped; }
-  void showInPreview(TIEBitmap image, std::optional<TCropFrame> f) override {
+  void selectInPreview(const TSelectRect& rect) override {
+    frame = toCropFrame(clampToImage(rect, view.Bitmap.Width(), view.Bitmap.Height()));
+  }
+  void setSelectionGridCount(int count) override { gridCount = count; }
+  std::string status;
+  void showFileStatus(const std::string& file) override { status = file + " " + std::to_string(io.Params.Width); }
+  void showInPreview(TIEBitmap image, std::optional<TSelectRect> rect) override {
     view.Bitmap = std::move(image);
-    frame = f ? std::optional<TCropFrame>(TCropFrame{f->X1, f->Y1, f->X2 - 1, f->Y2 - 1}) : std::nullopt;
+    frame.reset();
+    if (rect) selectInPreview(*rect);
+  }
+  void selectAllThumbnails() override {
+    selected = {};
+    for (int i = 0; i < static_cast<int>(grid.size()); ++i) selected.push_back(i);
   }
   std::vector<int> selectedThumbnails() const override { return selected; }
   std::vector<int> selectionSnapshot() const override { return snapshot; }
@@ -80,8 +106,10 @@ class FakeHost : public TEditHost {
   const pictaro::Settings& settings() const override { return prefs; }
   TFastEditState fastEdits() const override { return fast; }
   void setFastEdits(const TFastEditState& state) override { fast = state; }
+  void rereadFolder() override { ++folderReads; }
   void setItemEnabled(const QString& name, bool enabled) override { items[name] = enabled; }
   QString translate(const QString& english) const override { return english; }
+  const TLangChanger* dialogLanguage() override { return nullptr; }
   QWidget* dialogParent() override { return nullptr; }
 };
 
@@ -202,7 +230,7 @@ TEST_F(EditSessionTest, FastEditsGoToTheGroupTheyWereShownFor) {
     }
     fresh.snapshot = {0, 1};
     fresh.selected = {3};
-    fresh.fast = {20.7f, 0.0f, true};
+    fresh.fast = {20.7f, 0.0f, true, {}};
     fresh.frame = TCropFrame{0, 0, 3, 2};
     fresh.prefs.CropPersist = c.cropPersist;
     fresh.view.Bitmap = TIEBitmap(8, 6, ie24RGB);
@@ -211,6 +239,7 @@ TEST_F(EditSessionTest, FastEditsGoToTheGroupTheyWereShownFor) {
     s.settleUnsavedChanges(c.context);
     ASSERT_EQ(answers.confirms.size(), 1u);
     EXPECT_NE(answers.confirms[0].indexOf("The selected images"), -1);
+    std::sort(fresh.reloaded.begin(), fresh.reloaded.end());  // in the order the workers finish
     EXPECT_EQ(fresh.reloaded, c.written);
     for (int i = 0; i < 4; ++i) {
       const bool written = std::find(c.written.begin(), c.written.end(), i) != c.written.end();
@@ -229,21 +258,26 @@ TEST_F(EditSessionTest, AFailedSaveInTheQuestionIsShownAndTheAnswerStillCarriedO
   fourFiles();
   host.grid[1] = file("gone.png");
   host.snapshot = {0, 1, 3};
-  host.fast = {10.0f, 0.0f, true};
+  host.fast = {10.0f, 0.0f, true, {}};
   fake.answers = {true};
   session.settleUnsavedChanges(TUnsavedContext::Selection);
   ASSERT_EQ(fake.errors.size(), 1u);
   EXPECT_NE(fake.errors[0].indexOf("gone.png"), -1) << fake.errors[0].toStdString();
   EXPECT_GT(readBack(host.grid[0]).first, 100);
-  EXPECT_EQ(readBack(host.grid[3]).first, 100);  // the batch stopped at the failing file
-  EXPECT_EQ(host.reloaded, std::vector<int>({0}));
+  // No file is started after the failure; the last one may already be in hand on the other
+  // worker, and is then reported as saved.
+  const bool lastWritten = readBack(host.grid[3]).first > 100;
+  std::sort(host.reloaded.begin(), host.reloaded.end());
+  EXPECT_EQ(host.reloaded, lastWritten ? std::vector<int>({0, 3}) : std::vector<int>({0}));
+  EXPECT_NE(fake.errors[0].indexOf(lastWritten ? "Saved: 0.png, 3.png" : "Saved: 0.png\n"), -1)
+      << fake.errors[0].toStdString();
   EXPECT_EQ(host.fast, TFastEditState{});
 }
 
 TEST_F(EditSessionTest, TheBatchLeavesThePreviewOnTheLastFile) {
   fourFiles();
   writeFlat(host.grid[3], 5, 3, 100);
-  host.fast = {0.0f, 0.0f, true};
+  host.fast = {0.0f, 0.0f, true, {}};
   host.frame = TCropFrame{1, 1, 6, 4};  // 6 x 4
   session.savePendingFastEdits({0, 3});
   EXPECT_EQ(host.readsStopped, 1);
@@ -506,6 +540,333 @@ TEST_F(LosslessSaveTest, APictureTurnedUprightAtLoadIsWrittenUpright) {
   EXPECT_EQ(io.Params.EXIF_AppliedOrientation, 1);  // stored upright, orientation 1
   EXPECT_TRUE(samePixels(saved, losslessly(TIEOrientationOp::fromExif(6).then(TIEOrientationOp::flip(true)))));
   EXPECT_LE(maxDifference(saved, shown), 3);
+}
+
+// ---- the fast-edit keys ------------------------------------------------------------------------
+
+constexpr Qt::KeyboardModifiers kShiftPad = Qt::ShiftModifier | Qt::KeypadModifier;
+
+// Watches the windows the commands show: records each one's name, and with `cancelAtOnce` presses
+// the progress dialog's Cancel as it appears, before the batch starts.
+class DialogWatch : public QObject {
+ public:
+  std::vector<QString> dialogs;
+  bool cancelAtOnce = false;
+  DialogWatch() { qApp->installEventFilter(this); }
+  ~DialogWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+      dialogs.push_back(watched->objectName());
+      if (auto* progress = qobject_cast<TFormFastEditProgress*>(watched); progress && cancelAtOnce)
+        progress->BtnCancel->click();
+    }
+    return false;
+  }
+};
+
+class FastKeysTest : public EditSessionTest {
+ protected:
+  DialogWatch watch;
+  void press(int key, Qt::KeyboardModifiers mods, int times = 1) {
+    for (int i = 0; i < times; ++i) session.keyDown(key, mods, Qt::NoButton);
+  }
+  // `count` flat files of 100 in the grid, all selected; the first in the preview.
+  void files(int count, int width = 8, int height = 6) {
+    for (int i = 0; i < count; ++i) {
+      const std::string name = file((std::to_string(i) + ".png").c_str());
+      writeFlat(name, width, height, 100);
+      host.grid.push_back(name);
+      host.selected.push_back(i);
+    }
+    host.io.LoadFromFile(host.grid[0], host.view.Bitmap);
+  }
+};
+
+TEST_F(FastKeysTest, BrightnessKeysRenderFromTheImageBeforeTheFirstKey) {
+  files(1);
+  press(Qt::Key_Plus, kShiftPad, 3);
+  EXPECT_EQ(host.fast, (TFastEditState{6.0f, 0.0f, true, {}}));
+  EXPECT_EQ(host.view.Bitmap.Scanline(0)[0], brightened(6));  // once by 6, not three times by 2
+  press(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  press(Qt::Key_Plus, Qt::KeypadModifier);  // no modifier: nothing
+  EXPECT_EQ(host.fast, (TFastEditState{6.0f, 2.0f, true, {}}));
+  EXPECT_EQ(host.proc.UndoCount(), 1);
+  host.proc.Undo(false);
+  EXPECT_EQ(host.view.Bitmap.Scanline(0)[0], 100);  // the one entry is the untouched image
+}
+
+TEST_F(FastKeysTest, EnterWritesEverySelectedFileAndResets) {
+  files(2);
+  host.fast = {10.0f, 0.0f, true, {}};
+  host.proc.AutoUndo = true;
+  Negative(host.proc);  // something to undo, which Enter clears
+  press(Qt::Key_Return, {});
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(readBack(host.grid[i]).first, brightened(10)) << i;
+  std::vector<int> reloaded = host.reloaded;
+  std::sort(reloaded.begin(), reloaded.end());
+  EXPECT_EQ(reloaded, std::vector<int>({0, 1}));
+  EXPECT_EQ(host.fast, TFastEditState{});
+  EXPECT_FALSE(host.proc.CanUndo());
+  EXPECT_EQ(host.io.Params.FileName, host.grid[1]);  // the preview ends on the last file
+  EXPECT_EQ(host.status, host.grid[1] + " 8");
+  EXPECT_TRUE(watch.dialogs.empty());  // a short batch shows no progress
+  EXPECT_TRUE(fake.errors.empty());
+}
+
+TEST_F(FastKeysTest, EnterWithAFrameCropsAndRemovesItUnlessItPersists) {
+  for (const bool persist : {false, true}) {
+    SCOPED_TRACE(persist);
+    FakeHost fresh;
+    TEditSession s(fresh);
+    const std::string name = file(persist ? "p.png" : "q.png");
+    writeFlat(name, 40, 30, 100);
+    fresh.grid = {name};
+    fresh.selected = {0};
+    fresh.io.LoadFromFile(name, fresh.view.Bitmap);
+    fresh.prefs.CropPersist = persist;
+    fresh.prefs.CropWidth = 20;
+    fresh.prefs.CropHeight = 10;
+    fresh.prefs.CropGrid = 3;
+    s.keyDown(Qt::Key_C, Qt::AltModifier, Qt::NoButton);
+    EXPECT_EQ(fresh.gridCount, 3);
+    ASSERT_TRUE(fresh.frame);
+    EXPECT_EQ(*fresh.frame, (TCropFrame{10, 10, 29, 19}));
+    EXPECT_TRUE(s.keyDown(Qt::Key_Left, Qt::AltModifier, Qt::NoButton));  // withheld from the grid
+    EXPECT_EQ(*fresh.frame, (TCropFrame{9, 10, 28, 19}));
+    s.keyDown(Qt::Key_Enter, Qt::KeypadModifier, Qt::NoButton);
+    const Read r = readBack(name);
+    EXPECT_EQ(r.width, 20);
+    EXPECT_EQ(r.height, 10);
+    EXPECT_EQ(fresh.status, name + " 20");  // the status bar tells the size as written
+    EXPECT_EQ(fresh.frame.has_value(), persist);
+  }
+}
+
+TEST_F(FastKeysTest, EscShowsTheFileAsStoredAndEndsTheModifiedState) {
+  files(1);
+  const std::string before = test::readFile(host.grid[0]);
+  host.prefs.CropWidth = 4;
+  host.prefs.CropHeight = 2;
+  press(Qt::Key_C, Qt::AltModifier);
+  press(Qt::Key_Plus, kShiftPad, 5);
+  ASSERT_NE(host.view.Bitmap.Scanline(0)[0], 100);
+  press(Qt::Key_Escape, {});
+  EXPECT_EQ(host.view.Bitmap.Scanline(0)[0], 100);
+  EXPECT_EQ(host.fast, TFastEditState{});
+  EXPECT_FALSE(host.proc.CanUndo());
+  EXPECT_FALSE(host.frame);
+  session.editPopup();
+  EXPECT_FALSE(host.items["TBUndo"]);
+  EXPECT_EQ(test::readFile(host.grid[0]), before);
+}
+
+TEST_F(FastKeysTest, AFailingFileIsReportedAndOnlyTheFilesNotWrittenStayPending) {
+  files(3);
+  // The middle file cannot be read: a folder has taken its name.
+  std::filesystem::remove(host.grid[1]);
+  std::filesystem::create_directory(host.grid[1]);
+  host.fast = {10.0f, 0.0f, true, {}};
+  press(Qt::Key_Return, {});
+  ASSERT_EQ(fake.errors.size(), 1u);
+  const QString text = fake.errors[0];
+  // No file is started after the failure; the last one may already be in hand on the other
+  // worker, and is then reported as saved.
+  const bool lastWritten = readBack(host.grid[2]).first != 100;
+  EXPECT_NE(text.indexOf("1.png"), -1) << text.toStdString();
+  EXPECT_NE(text.indexOf(lastWritten ? "Saved: 0.png, 2.png" : "Saved: 0.png\n"), -1) << text.toStdString();
+  EXPECT_NE(text.indexOf(lastWritten ? "Not saved: 1.png" : "Not saved: 1.png, 2.png"), -1) << text.toStdString();
+  EXPECT_EQ(readBack(host.grid[0]).first, brightened(10));
+  EXPECT_TRUE(host.fast.pending);
+  EXPECT_EQ(host.fast.brightness, 10.0f);
+  std::vector<std::string> written = host.fast.written;
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, lastWritten ? std::vector<std::string>({host.grid[0], host.grid[2]})
+                                 : std::vector<std::string>({host.grid[0]}));
+
+  // Once the file is back, Enter writes the rest, and the file written before only once.
+  std::filesystem::remove(host.grid[1]);
+  writeFlat(host.grid[1], 8, 6, 100);
+  press(Qt::Key_Return, {});
+  EXPECT_EQ(fake.errors.size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(readBack(host.grid[i]).first, brightened(10)) << i;
+  EXPECT_EQ(host.fast, TFastEditState{});
+}
+
+TEST_F(FastKeysTest, ManyFilesShowTheProgressAndCancelKeepsThemPending) {
+  files(5);
+  host.fast = {10.0f, 0.0f, true, {}};
+  watch.cancelAtOnce = true;
+  press(Qt::Key_Return, {});
+  EXPECT_EQ(watch.dialogs, std::vector<QString>({"FormFastEditProgress"}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(readBack(host.grid[i]).first, 100) << i;
+  EXPECT_TRUE(host.fast.pending);
+  EXPECT_TRUE(fake.errors.empty());
+
+  watch.cancelAtOnce = false;
+  press(Qt::Key_Return, {});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(readBack(host.grid[i]).first, brightened(10)) << i;
+  EXPECT_EQ(host.fast, TFastEditState{});
+}
+
+TEST_F(FastKeysTest, CtrlASelectsEveryThumbnail) {
+  files(3);
+  host.selected = {1};
+  press(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(host.selected, std::vector<int>({0, 1, 2}));
+}
+
+// Save As with four files, 3, 2 (the preview, edited) and 0 selected in that order: each pass
+// proposes its own file's name and writes its own image.
+TEST_F(EditSessionTest, SaveAsWritesEachSelectedFileItsOwnImage) {
+  fourFiles();
+  for (int i = 0; i < 4; ++i) writeFlat(host.grid[i], 8, 6, static_cast<std::uint8_t>(10 * (i + 1)));
+  host.io.LoadFromFile(host.grid[2], host.view.Bitmap);
+  Negative(host.proc);
+  host.selected = {3, 2, 0};
+  std::vector<std::string> proposed;
+  session.setSaveAsAsk([&](const TSaveAsRequest& r) -> std::optional<std::string> {
+    proposed.push_back(r.proposedName);
+    EXPECT_EQ(r.sourceFile, host.grid[std::stoi(r.proposedName)]);
+    return file(("copy" + r.proposedName + (r.proposedName == "0" ? ".bmp" : ".png")).c_str());
+  });
+  session.saveAs();
+
+  EXPECT_EQ(proposed, (std::vector<std::string>{"3", "2", "0"}));
+  EXPECT_EQ(host.readsStopped, 1);  // no preview read may swap the image under a dialog
+  EXPECT_EQ(readBack(file("copy3.png")).first, 40);
+  EXPECT_EQ(readBack(file("copy2.png")).first, 255 - 30);  // the edited preview
+  EXPECT_EQ(readBack(file("copy0.bmp")).first, 10);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(readBack(host.grid[i]).first, 10 * (i + 1)) << i;
+  EXPECT_EQ(host.folderReads, 1);
+  EXPECT_TRUE(host.proc.CanUndo());  // Save As leaves the preview modified
+  EXPECT_EQ(host.io.Params.FileName, file("copy2.png"));
+
+  // A later Save writes where Save As wrote the preview, not to the file first loaded.
+  session.save();
+  EXPECT_EQ(readBack(file("copy2.png")).first, 255 - 30);
+  EXPECT_EQ(host.replaced.back().second, file("copy2.png"));
+  EXPECT_EQ(readBack(host.grid[2]).first, 30);
+}
+
+// The options chosen in "Advanced" stay after a confirmed pass, go back to what they were when a
+// pass is cancelled, and are the ones the other files are written with.
+TEST_F(EditSessionTest, SaveAsOptionsKeptOnConfirmAndResetOnCancel) {
+  fourFiles();
+  host.io.Params.JPEG_Quality = 80;
+  host.io.Params.PNG_Compression = 6;
+  host.selected = {0, 1, 3};
+  int pass = 0;
+  session.setSaveAsAsk([&](const TSaveAsRequest& r) -> std::optional<std::string> {
+    switch (pass++) {
+      case 0: r.options.JPEG_Quality = 23; return file("q23.jpg");
+      case 1: r.options.JPEG_Quality = 97, r.options.PNG_Compression = 0; return std::nullopt;
+      default: EXPECT_EQ(r.options.JPEG_Quality, 23); return file("again.jpg");
+    }
+  });
+  session.saveAs();
+  EXPECT_EQ(pass, 3);
+  EXPECT_EQ(host.io.Params.JPEG_Quality, 23);
+  EXPECT_EQ(host.io.Params.PNG_Compression, 6);
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("1.jpg"))));
+
+  // The same pixels written at quality 23 give the same bytes: the option reached the encoder.
+  TIEBitmap image;
+  TImageIO direct;
+  direct.LoadFromFile(host.grid[0], image);
+  direct.Params.JPEG_Quality = 23;
+  direct.SaveToFile(file("expected.jpg"), image);
+  EXPECT_EQ(test::readFile(file("q23.jpg")), test::readFile(file("expected.jpg")));
+  EXPECT_EQ(test::readFile(file("again.jpg")), test::readFile(file("expected.jpg")));
+  EXPECT_EQ(host.io.Params.FileName, host.grid[2]);  // the preview was not among them
+}
+
+TEST_F(EditSessionTest, SaveAsWithNothingSelectedOnlyRereadsAndAFailedPassEndsTheCommand) {
+  fourFiles();
+  int asked = 0;
+  session.setSaveAsAsk([&](const TSaveAsRequest&) -> std::optional<std::string> {
+    ++asked;
+    return file("no such folder/x.png");
+  });
+  session.saveAs();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(host.folderReads, 1);
+
+  Negative(host.proc);
+  host.selected = {2, 0};
+  try {
+    session.saveAs();
+    ADD_FAILURE() << "a save into a missing folder succeeded";
+  } catch (const IEWriteError& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot create file \"" + file("no such folder/x.png") + "\"."),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(asked, 1);               // the second pass never came
+  EXPECT_EQ(host.folderReads, 1);    // nor the re-read
+  EXPECT_TRUE(host.proc.CanUndo());  // the edited preview is kept for a save elsewhere
+  EXPECT_EQ(host.io.Params.FileName, host.grid[2]);
+}
+
+TEST(SaveFileTypes, OneTypePerWritableFormatWithItsPatterns) {
+  std::vector<std::string> filters;
+  for (const TSaveFileType& t : writableFileTypes()) filters.push_back(t.Filter);
+  EXPECT_EQ(filters, (std::vector<std::string>{
+                         "TIFF Bitmap (*.tif *.tiff *.fax *.g3n *.g3f *.xif)",
+                         "CompuServe Bitmap (*.gif)",
+                         "JPEG Bitmap (*.jpg *.jpeg *.jpe *.jif)",
+                         "Windows Bitmap (*.bmp *.dib *.rle)",
+                         "Portable Network Graphics (*.png)",
+                         "Portable Pixmap, GrayMap, BitMap (*.pxm *.ppm *.pgm *.pbm)",
+                     }));
+  const auto types = writableFileTypes();
+  EXPECT_EQ(fileTypeIndexOf(types, "/a/IMG_0012.JPG"), 2);
+  EXPECT_EQ(fileTypeIndexOf(types, "/a/scan.psd"), -1);  // readable, not writable
+}
+
+TEST(SaveFileTypes, NamesAndExtensions) {
+  const auto types = writableFileTypes();
+  const TSaveFileType& jpeg = types[2];
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"/p/copy", "/p/copy.jpg"},
+      {"/p/copy.png", "/p/copy.png"},
+      {"/p/copy.", "/p/copy.jpg"},
+      {"/p.d/copy", "/p.d/copy.jpg"},
+      {"/p/a.b.tif", "/p/a.b.tif"},
+      {"/p/My Photo", "/p/My Photo.jpg"},
+      {"/p/holiday.2024", "/p/holiday.2024"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withTypeExtension(c.typed, jpeg), c.saved) << c.typed;
+  EXPECT_EQ(proposedSaveName("/any/folder/IMG_0012.jpg"), "IMG_0012");
+  EXPECT_EQ(proposedSaveName("/f.d/archive.tar.gz"), "archive.tar");
+  EXPECT_EQ(proposedSaveName("/f/noext"), "noext");
+}
+
+TEST_F(EditSessionTest, CopyToClipboardTakesTheWholeImageWithItsResolution) {
+  fourFiles();
+  host.view.Bitmap.Scanline(5)[7 * 3 + 2] = 200;  // the bottom-right pixel's red
+  host.io.Params.DpiX = 300;
+  host.io.Params.DpiY = 150;
+  host.frame = TCropFrame{1, 1, 2, 2};  // a selection does not limit the copy
+  session.copyToClipboard();
+
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  ASSERT_TRUE(mime->hasImage());
+  const QImage image = qvariant_cast<QImage>(mime->imageData());
+  QByteArray png = mime->data(QStringLiteral("image/png"));
+  QBuffer buffer(&png);
+  QImageReader reader(&buffer, "png");
+  const QImage fromPng = reader.read();
+  for (const QImage& i : {image, fromPng}) {
+    ASSERT_EQ(i.size(), QSize(8, 6));
+    EXPECT_EQ(qRed(i.pixel(7, 5)), 200);
+    EXPECT_EQ(qRed(i.pixel(0, 0)), 100);
+    EXPECT_EQ(i.dotsPerMeterX(), 11811);  // 300 dpi
+    EXPECT_EQ(i.dotsPerMeterY(), 5906);   // 150 dpi
+  }
 }
 
 }  // namespace

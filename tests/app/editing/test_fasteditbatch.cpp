@@ -114,8 +114,9 @@ TEST(FastEditBatch, SavesTheSameBytesAsTheStepsThroughThePreview) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir byView, byBatch;
-    const std::vector<std::string> viewFiles = fixtures(byView), batchFiles = fixtures(byBatch);
+    ScratchDir byView, byBatch, byTwo;
+    const std::vector<std::string> viewFiles = fixtures(byView), batchFiles = fixtures(byBatch),
+                                   twoFiles = fixtures(byTwo);
     std::vector<std::string> originals;
     for (const std::string& f : batchFiles) originals.push_back(f.empty() ? "" : test::readFile(f));
     // A save option the first file's reader does not reset must reach every file.
@@ -123,6 +124,12 @@ TEST(FastEditBatch, SavesTheSameBytesAsTheStepsThroughThePreview) {
     start.JPEG_Quality = 35;
     runThroughView(present(viewFiles), c.brightness, c.contrast, c.frame, start);
     const TFastEditOutcome out = runFastEditBatch({batchFiles, c.brightness, c.contrast, c.frame}, start);
+    // Two workers taking the next file each: the same bytes, the same file left in the preview.
+    const TFastEditOutcome two = runFastEditBatch({twoFiles, c.brightness, c.contrast, c.frame}, start, {}, nullptr, 2);
+    EXPECT_EQ(two.written, 4u);
+    EXPECT_EQ(two.params.FileName, twoFiles.back());
+    EXPECT_EQ(two.image.Width(), out.image.Width());
+    EXPECT_EQ(two.rect, out.rect);
 
     EXPECT_EQ(out.written, 4u);
     EXPECT_FALSE(out.failedIndex);
@@ -133,6 +140,7 @@ TEST(FastEditBatch, SavesTheSameBytesAsTheStepsThroughThePreview) {
       SCOPED_TRACE(viewFiles[i]);
       const std::string written = test::readFile(batchFiles[i]);
       EXPECT_EQ(written, test::readFile(viewFiles[i]));
+      EXPECT_EQ(test::readFile(twoFiles[i]), written);
       EXPECT_NE(written, originals[i]);
     }
   }
@@ -152,11 +160,11 @@ TEST(FastEditBatch, EveryFileGetsTheFrameSizeMovedInsideIt) {
     EXPECT_EQ(io.Params.Height, w.height) << files[w.file];
   }
   // The middle file is cut where the frame fits, not at the frame's own place.
-  EXPECT_EQ(fastEditCropRect({100, 50, 499, 349}, 450, 320), (TCropFrame{50, 20, 450, 320}));
-  EXPECT_EQ(fastEditCropRect({100, 50, 499, 349}, 13, 11), (TCropFrame{0, 0, 13, 11}));
+  EXPECT_EQ(fastEditCropRect({100, 50, 499, 349}, 450, 320), (TSelectRect{50, 20, 450, 320}));
+  EXPECT_EQ(fastEditCropRect({100, 50, 499, 349}, 13, 11), (TSelectRect{0, 0, 13, 11}));
   ASSERT_TRUE(out.loaded);
   // The last file, a GIF smaller than the frame: the rectangle the preview keeps on it.
-  EXPECT_EQ(out.rect, (TCropFrame{0, 0, 13, 11}));
+  EXPECT_EQ(out.rect, (TSelectRect{0, 0, 13, 11}));
 }
 
 TEST(FastEditBatch, AFailingFileStopsTheBatchAndNamesIt) {
@@ -190,6 +198,50 @@ TEST(FastEditBatch, CancelStopsBeforeTheNextFile) {
   EXPECT_EQ(out.written, 1u);
   EXPECT_NE(test::readFile(dir.path("a.png")), before);
   EXPECT_EQ(test::readFile(dir.path("b.png")), before);
+}
+
+TEST(FastEditBatch, TwoWorkersStopAfterTheFilesInHandOnCancel) {
+  ScratchDir dir;
+  std::vector<std::string> files;
+  std::vector<std::string> before;
+  for (int i = 0; i < 8; ++i) {
+    files.push_back(dir.path(std::to_string(i) + ".png"));
+    writeGradient(files.back(), 60, 40);
+    before.push_back(test::readFile(files.back()));
+  }
+  std::atomic<bool> cancel{false};
+  const TFastEditOutcome out = runFastEditBatch(
+      {files, 50, 0, std::nullopt}, TIOParams{}, [&](std::size_t, const std::string&) { cancel = true; }, &cancel, 2);
+  // The file that reported and at most the one the other worker had in hand.
+  EXPECT_TRUE(out.cancelled);
+  EXPECT_GE(out.written, 1u);
+  EXPECT_LE(out.written, 2u);
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const bool saved = out.states[i] == TFastEditFileState::Saved;
+    EXPECT_EQ(test::readFile(files[i]) != before[i], saved) << i;
+    changed += saved;
+  }
+  EXPECT_EQ(changed, out.written);
+}
+
+TEST(FastEditBatch, AFolderInPlaceOfAFileFailsAndTheOthersAreReported) {
+  ScratchDir dir;
+  writeGradient(dir.path("a.png"), 6, 4);
+  fs::create_directory(dir.path("b.png"));
+  writeGradient(dir.path("c.png"), 6, 4);
+  const std::string untouched = test::readFile(dir.path("c.png"));
+  const TFastEditOutcome out =
+      runFastEditBatch({{dir.path("a.png"), dir.path("b.png"), dir.path("c.png")}, 50, 0, std::nullopt}, TIOParams{});
+  EXPECT_EQ(out.states, (std::vector<TFastEditFileState>{TFastEditFileState::Saved, TFastEditFileState::Failed,
+                                                         TFastEditFileState::NotWritten}));
+  ASSERT_TRUE(out.failedIndex);
+  EXPECT_EQ(*out.failedIndex, 1u);
+  EXPECT_TRUE(fs::is_directory(dir.path("b.png")));
+  EXPECT_EQ(test::readFile(dir.path("c.png")), untouched);
+  // The preview is left on the last file written.
+  ASSERT_TRUE(out.loaded);
+  EXPECT_EQ(out.params.FileName, dir.path("a.png"));
 }
 
 }  // namespace
