@@ -249,6 +249,12 @@ start_program() {
 exit_program() {
   step exit
   click toolbar.ItemExit
+  await_exit
+}
+
+# await_exit: the program, told to end (Exit clicked, its question answered), must end as
+# exit_program says.
+await_exit() {
   local deadline=$((SECONDS + TIMEOUT))
   while kill -0 "$APP_PID" 2>/dev/null; do
     [ "$SECONDS" -ge "$deadline" ] && fail "the program did not end after Exit"

@@ -146,6 +146,14 @@ menu menubar.TBEdit popup.TBUndo
 wait_until "the rotation undone" "is preview.bitmap 320x480"
 shot undone
 
-exit_program
+# Undo took back the rotation only: the preview still shows the resized and cropped picture, so
+# Exit asks about it; No leaves the file as it was.
+step exit
+click toolbar.ItemExit
+QUESTION="The image, $DIR/photo.png has changed. Do you want to save your changes?"
+wait_until "Exit asks about the edits still shown" "is windows 1 && is window.0.text \"\$QUESTION\""
+shot exit-question
+click window.0.button.text:No
+await_exit
 cmp -s "$DIR/photo.png" "$WORK/original.png" || fail "the file changed without a save"
 echo "PASS"
