@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEditHost.h"
 #include "editing/EditSession.h"
 #include "editing/FastEditBatch.h"
 #include "shell/Messages.h"
@@ -26,54 +27,12 @@ namespace {
 
 constexpr int kSampleMs = 5;
 
-// The window as the batch sees it: a preview without a window, a grid of file names.
-class BenchHost : public TEditHost {
- public:
-  std::vector<std::string> files;
-  TFastEditState fast;
-  int reloaded = 0;
-  TIEBitmapView view;
-  TImageIO io;
-  TImageProc proc;
-  pictaro::Settings prefs;
-
-  BenchHost() { proc.AttachedView = &view; }
-  TIEBitmap& previewBitmap() override { return view.Bitmap; }
-  TImageIO& previewIO() override { return io; }
-  TImageProc& previewProc() override { return proc; }
-  std::optional<TCropFrame> cropFrame() const override { return std::nullopt; }
-  void removeCropFrame() override {}
-  void selectInPreview(const TSelectRect&) override {}
-  void setSelectionGridCount(int) override {}
-  void stopPreviewRead() override {}
-  void showInPreview(TIEBitmap image, std::optional<TSelectRect>) override { view.Bitmap = std::move(image); }
-  std::vector<int> selectedThumbnails() const override {
-    std::vector<int> all(files.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-    return all;
-  }
-  std::vector<int> selectionSnapshot() const override { return selectedThumbnails(); }
-  int previewIndex() const override { return 0; }
-  std::string thumbnailFile(int index) const override { return files[index]; }
-  void reloadThumbnail(int) override { ++reloaded; }
-  void setThumbnailFromFile(int, const std::string&) override {}
-  void showFileStatus(const std::string&) override {}
-  void selectAllThumbnails() override {}
-  const pictaro::Settings& settings() const override { return prefs; }
-  TFastEditState fastEdits() const override { return fast; }
-  void setFastEdits(const TFastEditState& state) override { fast = state; }
-  void setItemEnabled(const QString&, bool) override {}
-  QString translate(const QString& english) const override { return english; }
-  const TLangChanger* dialogLanguage() override { return nullptr; }
-  void rereadFolder() override {}
-  QWidget* dialogParent() override { return nullptr; }
-};
-
 }  // namespace
 }  // namespace pictaro
 
 int main(int argc, char** argv) {
   using namespace pictaro;
+  using bench::BenchHost;
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s FOLDER [BRIGHTNESS]\n", argv[0]);
@@ -99,8 +58,7 @@ int main(int argc, char** argv) {
   sampler.setInterval(kSampleMs);
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
-    if (lastTick >= 0)
-      longestLate = std::max(longestLate, static_cast<double>(now - lastTick) / 1e6 - kSampleMs);
+    if (lastTick >= 0) longestLate = std::max(longestLate, static_cast<double>(now - lastTick) / 1e6 - kSampleMs);
     lastTick = now;
   });
   sampler.start();

@@ -8,52 +8,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QString>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "BenchEditHost.h"
 #include "editing/EditSession.h"
 
 using namespace pictaro;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The window's side, as little as Rotate and Save need.
-class BenchHost : public TEditHost {
- public:
-  TIEBitmapView view;
-  TImageIO io;
-  TImageProc proc;
-  pictaro::Settings prefs;
-  BenchHost() { proc.AttachedView = &view; }
-  TIEBitmap& previewBitmap() override { return view.Bitmap; }
-  TImageIO& previewIO() override { return io; }
-  TImageProc& previewProc() override { return proc; }
-  std::optional<TCropFrame> cropFrame() const override { return std::nullopt; }
-  void removeCropFrame() override {}
-  void stopPreviewRead() override {}
-  void selectInPreview(const TSelectRect&) override {}
-  void setSelectionGridCount(int) override {}
-  void showInPreview(TIEBitmap image, std::optional<TSelectRect>) override { view.Bitmap = std::move(image); }
-  std::vector<int> selectedThumbnails() const override { return {0}; }
-  std::vector<int> selectionSnapshot() const override { return {0}; }
-  int previewIndex() const override { return 0; }
-  std::string thumbnailFile(int) const override { return io.Params.FileName; }
-  void reloadThumbnail(int) override {}
-  void setThumbnailFromFile(int, const std::string&) override {}
-  void showFileStatus(const std::string&) override {}
-  void selectAllThumbnails() override {}
-  void rereadFolder() override {}
-  const pictaro::Settings& settings() const override { return prefs; }
-  TFastEditState fastEdits() const override { return {}; }
-  void setFastEdits(const TFastEditState&) override {}
-  void setItemEnabled(const QString&, bool) override {}
-  QString translate(const QString& english) const override { return english; }
-  const TLangChanger* dialogLanguage() override { return nullptr; }
-  QWidget* dialogParent() override { return nullptr; }
-};
 
 std::string sourcePhoto() {
   if (const char* p = std::getenv("PICTARO_BENCH_JPEG")) return p;
@@ -74,7 +39,8 @@ void rotateAndSave(benchmark::State& state, bool lossless) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::copy_file(source, file, fs::copy_options::overwrite_existing);
-    BenchHost host;
+    bench::BenchHost host;
+    host.files = {file};
     TEditSession session(host);
     host.io.Params.EnableAdjustOrientation = true;  // as the window loads
     host.io.LoadFromFile(file, host.view.Bitmap);
