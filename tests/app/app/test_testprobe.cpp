@@ -460,10 +460,14 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
     const QString key = prefix + QString::fromLatin1(c.name);
     expected.insert(c.name);
     EXPECT_EQ(str(v[key + ".kind"]), c.kind);
-    if (std::string_view(c.kind) != "widget") EXPECT_EQ(str(v[key + ".value"]), str(c.value));
+    if (std::string_view(c.kind) != "widget") {
+      EXPECT_EQ(str(v[key + ".value"]), str(c.value));
+    }
     const bool shown = !c.more.count(QStringLiteral("visible"));
     EXPECT_EQ(str(v[key + ".visible"]), shown ? "1" : "0");
-    if (!c.more.count(QStringLiteral("enabled"))) EXPECT_EQ(str(v[key + ".enabled"]), "1");
+    if (!c.more.count(QStringLiteral("enabled"))) {
+      EXPECT_EQ(str(v[key + ".enabled"]), "1");
+    }
     for (const auto& [field, value] : c.more) EXPECT_EQ(str(v[key + "." + field]), str(value)) << str(field);
     if (!shown) continue;
     // On the dialog, and a click at its centre lands on the control (or a part of it).
