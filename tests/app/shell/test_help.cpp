@@ -116,9 +116,14 @@ TEST(HelpPages, LinksResolveAndNothingIsFetched) {
   for (const QString& page : pages) {
     SCOPED_TRACE(page.toStdString());
     const QString html = read(page);
-    EXPECT_FALSE(html.contains(QRegularExpression(R"(\ssrc=|<link|url\(|https?:)"))) << "outside resource";
+    EXPECT_FALSE(html.contains(QRegularExpression(R"(\ssrc=|url\(|https?:)"))) << "outside resource";
+    // The one stylesheet lies beside the pages.
+    const QRegularExpression sheet(R"re(<link rel="stylesheet" href="([^"/]+\.css)">)re");
+    EXPECT_EQ(html.count(QStringLiteral("<link")), html.count(sheet));
+    for (auto it = sheet.globalMatch(html); it.hasNext();) EXPECT_TRUE(help.exists(it.next().captured(1)));
     for (auto it = href.globalMatch(html); it.hasNext();) {
       const QString link = it.next().captured(1);
+      if (link.endsWith(QStringLiteral(".css"))) continue;
       const QString target = link.section('#', 0, 0).isEmpty() ? page : link.section('#', 0, 0);
       const QString anchor = link.section('#', 1);
       SCOPED_TRACE(link.toStdString());
