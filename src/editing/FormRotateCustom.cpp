@@ -24,7 +24,7 @@ constexpr int kMarkHundredths = 500;
 }  // namespace
 
 void IEApplyRotateChoice(TIEBitmap& bitmap, const TRotateChoice& choice, TRGB background) {
-  if (choice.angle != 0.0) IERotate(bitmap, choice.angle, true, ierBilinear, background);
+  if (choice.angle != 0.0) IERotate(bitmap, choice.angle, true, ierFast, background);
   if (choice.flipHorizontal) IEFlip(bitmap, fdHorizontal);
   if (choice.flipVertical) IEFlip(bitmap, fdVertical);
 }

@@ -27,7 +27,7 @@ struct TRotateChoice {
   bool changesNothing() const { return angle == 0.0 && !flipHorizontal && !flipVertical; }
 };
 
-// The choice carried out on a bitmap: rotation with bilinear antialiasing on `background`, then
+// The choice carried out on a bitmap: the antialiased shear rotation (`ierFast`) on `background`, then
 // the flips.
 void IEApplyRotateChoice(TIEBitmap& bitmap, const TRotateChoice& choice, TRGB background);
 // The undo caption of the whole choice: Rotate's own ("Rotate 90") when it only turns, followed

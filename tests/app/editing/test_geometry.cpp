@@ -289,7 +289,7 @@ TEST_F(GeometryDialogs, CustomRotationAppliesAngleAndFlipsAsOneEdit) {
   host.load(100, 50);
   const TIEBitmap before = host.view.Bitmap.copy();
   TIEBitmap expected = before.copy();
-  IERotate(expected, 30.0, true, ierBilinear, host.view.BackgroundColor);
+  IERotate(expected, 30.0, true, ierFast, host.view.BackgroundColor);
   IEFlip(expected, fdHorizontal);
   whileOpen<TFormRotateCustom>([&] { commands.rotateCustom(); },
                                [](TFormRotateCustom& d) {
