@@ -1,6 +1,7 @@
 #include "imaging/ResampleKernel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
@@ -166,6 +167,35 @@ std::vector<typename T::Weight> weightsFor(const Contributions& c) {
   }
 }
 
+// The weights as 16-bit numbers when every one fits (always so for the reducing filters of the
+// thumbnails; a sharp filter enlarging may not).
+bool narrowed(const std::vector<std::int32_t>& weights, std::vector<std::int16_t>& out) {
+  for (const std::int32_t w : weights)
+    if (w < INT16_MIN || w > INT16_MAX) return false;
+  out.assign(weights.begin(), weights.end());
+  return true;
+}
+
+// The horizontal pass of one 8-bit row with C interleaved channels. Integer sums do not depend
+// on their order, so taking each channel apart into a row of its own gives the same numbers while
+// the taps become a contiguous 16-bit dot product that compiles to vector code.
+template <int C>
+void horizontalPlanar(const std::uint8_t* row, int width, std::int32_t* mid, int newW, const Contributions& cx,
+                      const std::vector<std::int16_t>& weights, std::vector<std::int16_t>& planes) {
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < C; ++c) planes[static_cast<std::size_t>(c) * width + x] = row[x * C + c];
+  for (int x = 0; x < newW; ++x, mid += C) {
+    const std::int16_t* w = &weights[static_cast<std::size_t>(x) * cx.taps];
+    const int first = cx.first[x], count = cx.count[x];
+    for (int c = 0; c < C; ++c) {
+      const std::int16_t* p = &planes[static_cast<std::size_t>(c) * width + first];
+      std::int32_t a = 0;
+      for (int k = 0; k < count; ++k) a += static_cast<std::int32_t>(p[k]) * w[k];
+      mid[c] = Fixed8::toMid(a);
+    }
+  }
+}
+
 // Separable filtering, horizontal pass first. Intermediate rows live in a ring as tall as the
 // vertical filter's window: every source row is filtered once, in order.
 template <class T, int C>
@@ -180,6 +210,12 @@ void kernelResize(const TIEBitmap& src, TIEBitmap& dst, const Contributions& cx,
   const std::size_t n = static_cast<std::size_t>(newW) * C;
   std::vector<Mid> ring(n * ringRows);
   std::vector<typename T::VAcc> acc(n);
+  // 8-bit samples with weights that fit 16 bits take the planar horizontal pass.
+  const int srcW = src.Width();
+  std::vector<std::int16_t> narrowWeights;
+  bool narrow = false;
+  if constexpr (std::is_same_v<T, Fixed8>) narrow = narrowed(wx, narrowWeights);
+  std::vector<std::int16_t> planes(narrow ? static_cast<std::size_t>(srcW) * C : 0);
   int next = 0;  // first source row not filtered yet
   for (int i = 0; i < newH; ++i) {
     const int fy = cy.first[i], ny = cy.count[i];
@@ -187,6 +223,12 @@ void kernelResize(const TIEBitmap& src, TIEBitmap& dst, const Contributions& cx,
     for (; next < fy + ny; ++next) {
       const Sample* s = reinterpret_cast<const Sample*>(src.Scanline(next));
       Mid* m = &ring[static_cast<std::size_t>(next % ringRows) * n];
+      if constexpr (std::is_same_v<T, Fixed8>) {
+        if (narrow) {
+          horizontalPlanar<C>(s, srcW, m, newW, cx, narrowWeights, planes);
+          continue;
+        }
+      }
       for (int x = 0; x < newW; ++x, m += C) {
         const Weight* w = &wx[static_cast<std::size_t>(x) * cx.taps];
         const Sample* p = s + static_cast<std::size_t>(cx.first[x]) * C;
