@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/TestFiles.h"
+#include "app/editing/WindowlessEditHost.h"
 #include "editing/EditSession.h"
 #include "editing/FormFastEditProgress.h"
 #include "editing/SaveFileTypes.h"
@@ -51,16 +52,12 @@ class FakeMessages : public TMessages {
 };
 
 // The main window's side over a window-less view; every call the commands make is recorded.
-class FakeHost : public TEditHost {
+class FakeHost : public WindowlessEditHost {
  public:
-  TIEBitmapView view;
-  TImageIO io;
-  TImageProc proc;
   std::optional<TCropFrame> frame;  // the preview's selection bounds, inclusive
   std::vector<std::string> grid;
   std::vector<int> selected, snapshot;
   int shown = 0;
-  pictaro::Settings prefs;
   TFastEditState fast;
   std::vector<int> reloaded;
   std::vector<std::pair<int, std::string>> replaced;
@@ -69,14 +66,6 @@ class FakeHost : public TEditHost {
   int gridCount = 1;
   int folderReads = 0;
 
-  FakeHost() {
-    proc.AttachedView = &view;
-    proc.UndoLimit = 1;
-  }
-
-  TIEBitmap& previewBitmap() override { return view.Bitmap; }
-  TImageIO& previewIO() override { return io; }
-  TImageProc& previewProc() override { return proc; }
   std::optional<TCropFrame> cropFrame() const override { return frame; }
   void removeCropFrame() override { frame.reset(); }
   void stopPreviewRead() override { ++readsStopped; }
@@ -103,14 +92,10 @@ class FakeHost : public TEditHost {
   }
   void reloadThumbnail(int index) override { reloaded.push_back(index); }
   void setThumbnailFromFile(int index, const std::string& file) override { replaced.emplace_back(index, file); }
-  const pictaro::Settings& settings() const override { return prefs; }
   TFastEditState fastEdits() const override { return fast; }
   void setFastEdits(const TFastEditState& state) override { fast = state; }
   void rereadFolder() override { ++folderReads; }
   void setItemEnabled(const QString& name, bool enabled) override { items[name] = enabled; }
-  QString translate(const QString& english) const override { return english; }
-  const TLangChanger* dialogLanguage() override { return nullptr; }
-  QWidget* dialogParent() override { return nullptr; }
 };
 
 void writeFlat(const std::string& file, int width, int height, std::uint8_t value) {

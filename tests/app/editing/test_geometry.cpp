@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "app/editing/WindowlessEditHost.h"
 #include "editing/FormCrop.h"
 #include "editing/FormResizeIm.h"
 #include "editing/FormRotateCustom.h"
@@ -92,47 +93,14 @@ TEST(ResizeFields, FillingAndTheCheckBoxRecomputeNothing) {
 
 // ---- The dialogs over a window-less preview -----------------------------------------------------
 
-// The main window's side over a window-less view.
-class PreviewHost : public TEditHost {
+// The preview takes the selections the commands make.
+class PreviewHost : public WindowlessEditHost {
  public:
-  TIEBitmapView view;
-  TImageIO io;
-  TImageProc proc;
-  pictaro::Settings prefs;
-
-  PreviewHost() {
-    proc.AttachedView = &view;
-    proc.UndoLimit = 1;
-  }
-
-  TIEBitmap& previewBitmap() override { return view.Bitmap; }
-  TImageIO& previewIO() override { return io; }
-  TImageProc& previewProc() override { return proc; }
-  std::optional<TCropFrame> cropFrame() const override { return std::nullopt; }
   void removeCropFrame() override { view.DeSelect(); }
-  void stopPreviewRead() override {}
-  void showInPreview(TIEBitmap image, std::optional<TSelectRect>) override { view.Bitmap = std::move(image); }
   void selectInPreview(const TSelectRect& r) override {
     view.DeSelect();
     view.SelectRect(r.X1, r.Y1, r.X2, r.Y2);
   }
-  void setSelectionGridCount(int) override {}
-  void showFileStatus(const std::string&) override {}
-  void selectAllThumbnails() override {}
-  std::vector<int> selectedThumbnails() const override { return {}; }
-  std::vector<int> selectionSnapshot() const override { return {}; }
-  int previewIndex() const override { return 0; }
-  std::string thumbnailFile(int) const override { return {}; }
-  void reloadThumbnail(int) override {}
-  void setThumbnailFromFile(int, const std::string&) override {}
-  const pictaro::Settings& settings() const override { return prefs; }
-  TFastEditState fastEdits() const override { return {}; }
-  void setFastEdits(const TFastEditState&) override {}
-  void setItemEnabled(const QString&, bool) override {}
-  QString translate(const QString& english) const override { return english; }
-  const TLangChanger* dialogLanguage() override { return nullptr; }
-  QWidget* dialogParent() override { return nullptr; }
-  void rereadFolder() override {}
 
   // A picture whose every pixel tells where it came from: blue = x, green = y.
   void load(int width, int height) {
