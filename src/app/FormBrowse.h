@@ -25,6 +25,7 @@
 #include "browse/Selection.h"
 #include "editing/EditHost.h"
 #include "editing/UnsavedChanges.h"
+#include "files/FilesHost.h"
 #include "imaging/IEBitmap.h"
 #include "imaging/ImageProc.h"
 #include "imaging/io/ImageIO.h"
@@ -196,6 +197,7 @@ class TFormBrowse : public QMainWindow {
   void registerCommands();
   void registerBrowseCommands();
   void registerEditCommands();
+  void registerFileCommands();
   void registerApplicationCommands();
   void runCommand(const TCommandItem& item, QAction* sender);
   void sortCommand(int mode);
@@ -243,7 +245,7 @@ class TFormBrowse : public QMainWindow {
 // window's components and state. Owned by the window, which it must not outlive; interface
 // thread only. Each later subsystem adds its interface here, so the commands never see the
 // window itself.
-class TFormBrowseHost : public TEditHost {
+class TFormBrowseHost : public TEditHost, public TFilesHost {
  public:
   explicit TFormBrowseHost(TFormBrowse& window) : w(window) {}
 
@@ -265,8 +267,16 @@ class TFormBrowseHost : public TEditHost {
   void setThumbnailFromFile(int index, const std::string& file) override;
   void showFileStatus(const std::string& file) override;
   void selectAllThumbnails() override;
+  int currentThumbnail() const override;
+  int thumbnailCount() const override;
+
+  std::vector<std::string>& favoritesList() override;
+  bool favoritesTabActive() const override;
+  void refillGrid() override;
+  TReplaceAnswer askReplace(const TReplaceQuestion& question) override;
 
   const pictaro::Settings& settings() const override;
+  pictaro::Settings& settings() override;
   TFastEditState fastEdits() const override;
   void setFastEdits(const TFastEditState& state) override;
 

@@ -26,6 +26,7 @@ namespace pictaro {
 void TFormBrowse::registerCommands() {
   registerBrowseCommands();
   registerEditCommands();
+  registerFileCommands();
   registerApplicationCommands();
 }
 
@@ -64,6 +65,10 @@ void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::Crop, [this](QAction*) { TBCropClick(); });
   m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
   m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
+}
+
+void TFormBrowse::registerFileCommands() {
+  // Each file command registers here as it is built.
 }
 
 void TFormBrowse::registerApplicationCommands() {

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/FormBrowse.h"
+#include "files/FormFileReplace.h"
 #include "shell/DataFiles.h"
 #include "widgets/ImageView.h"
 #include "widgets/ThumbGrid.h"
@@ -65,6 +66,17 @@ void TFormBrowseHost::showFileStatus(const std::string& file) { w.StatusBarInfo(
 void TFormBrowseHost::selectAllThumbnails() { w.PopSelectAllClick(); }
 
 const pictaro::Settings& TFormBrowseHost::settings() const { return w.Settings; }
+pictaro::Settings& TFormBrowseHost::settings() { return w.Settings; }
+
+int TFormBrowseHost::currentThumbnail() const { return w.ThumbGrid1->ItemIndex(); }
+int TFormBrowseHost::thumbnailCount() const { return w.ThumbGrid1->ImageCount(); }
+std::vector<std::string>& TFormBrowseHost::favoritesList() { return w.FavoritesList; }
+bool TFormBrowseHost::favoritesTabActive() const { return w.favoritesTabActive(); }
+void TFormBrowseHost::refillGrid() { w.PageControl1Change(); }
+
+TReplaceAnswer TFormBrowseHost::askReplace(const TReplaceQuestion& question) {
+  return askFileReplace(&w, dialogLanguage(), question);
+}
 
 TFastEditState TFormBrowseHost::fastEdits() const {
   return {w.FastBrightness, w.FastContrast, w.FastEditPending, w.FastEditWritten};

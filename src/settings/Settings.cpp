@@ -70,6 +70,7 @@ const Entry kOptionsValues[] = {
     {"MCopy_SameFolder", &Settings::MCopy_SameFolder},
     {"MCopy_SubFolder1", &Settings::MCopy_SubFolder1},
     {"MCopy_SubFolder", &Settings::MCopy_SubFolder},
+    {"MoveToTrash", &Settings::MoveToTrash},
 };
 
 // The current value of the field is the default.

@@ -43,6 +43,8 @@ struct Settings {
   bool MCopy_SameFolder = false;
   bool MCopy_SubFolder1 = false;
   std::string MCopy_SubFolder = "new";
+  // Delete moves files to the desktop's trash instead of removing them for good.
+  bool MoveToTrash = true;
 
   // "Print": read and written back, used by nothing else. Stored as doubles.
   float PrinterMarginTop = 0.0f;

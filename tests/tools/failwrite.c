@@ -140,3 +140,21 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
       (int (*)(int, const char*, int, const char*, unsigned int))dlsym(RTLD_NEXT, "renameat2");
   return real(fromDir, from, toDir, to, flags);
 }
+
+/* The kernel-side copy the file commands use: it writes without write(), so a doomed target
+ * must fail here too. */
+ssize_t copy_file_range(int fdIn, loff_t* offIn, int fdOut, loff_t* offOut, size_t len, unsigned int flags) {
+  if (fdOut >= 0 && fdOut < kMaxFd && g_doomed[fdOut] && len > 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  ssize_t (*real)(int, loff_t*, int, loff_t*, size_t, unsigned int) =
+      (ssize_t(*)(int, loff_t*, int, loff_t*, size_t, unsigned int))dlsym(RTLD_NEXT, "copy_file_range");
+  return real(fdIn, offIn, fdOut, offOut, len, flags);
+}
+
+int link(const char* from, const char* to) {
+  if (renameRefused(AT_FDCWD, to)) return -1;
+  int (*real)(const char*, const char*) = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "link");
+  return real(from, to);
+}

@@ -144,6 +144,7 @@ TEST_F(SettingsStore, SaveWritesInItsOrder) {
           "Incr",         "Decr",          "CropWidth",         "CropHeight",       "CropStep",        "CropPersist",
           "CropGrid",     "ZoomFit",       "MCopy_Separ",       "MCopy_Modify",     "MCopy_Tag1",      "MCopy_Tag2",
           "MCopy_Series", "MCopy_Folder",  "MCopy_SameFolder",  "MCopy_SubFolder1", "MCopy_SubFolder",
+          "MoveToTrash",
       }));
   EXPECT_EQ(names(2),
             (std::vector<std::string>{"PrinterMarginTop", "PrinterMarginBottom", "PrinterMarginLeft",
@@ -154,7 +155,8 @@ TEST_F(SettingsStore, SaveWritesInItsOrder) {
 
 TEST_F(SettingsStore, EverySettingRoundTrips) {
   Settings s;
-  s.AutoAdjustDPI = s.AdjustOrientation = s.ShowIN = s.ShowFN = s.ZoomFit = s.AutoOrientation = s.ShowPreview = false;
+  s.AutoAdjustDPI = s.AdjustOrientation = s.ShowIN = s.ShowFN = s.ZoomFit = s.AutoOrientation = s.ShowPreview =
+      s.MoveToTrash = false;
   s.PreviewDef = s.CropPersist = s.MCopy_Modify = s.MCopy_Series = s.MCopy_SameFolder = s.MCopy_SubFolder1 =
       s.FastPrint = true;
   s.PreviewWidth = 0, s.PreviewHeight = -5, s.ThumbSize = 7, s.ThumbWidth = 2147483647, s.ThumbHeight = -2147483647 - 1;
