@@ -1,56 +1,19 @@
 #include "editing/FastEditRun.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
-#include <exception>
 #include <memory>
-#include <thread>
 
 #include "editing/FormFastEditProgress.h"
 #include "shell/LangChanger.h"
-#include "widgets/ThreadPriority.h"
+#include "widgets/OffInterfaceThread.h"
 
 namespace pictaro {
 
 namespace {
-
-// Holds back every input event meant for a window other than `allowed` while it lives.
-class TInputHold : public QObject {
- public:
-  explicit TInputHold(const QWidget* allowed) : m_allowed(allowed) { qApp->installEventFilter(this); }
-  ~TInputHold() override { qApp->removeEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
-      case QEvent::Shortcut:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
-      case QEvent::ContextMenu:
-      case QEvent::TouchBegin:
-      case QEvent::Close: {
-        const auto* widget = qobject_cast<const QWidget*>(watched);
-        if (m_allowed && widget && (widget == m_allowed || m_allowed->isAncestorOf(widget))) return false;
-        return watched->isWidgetType() || watched->isWindowType();
-      }
-      default: return false;
-    }
-  }
-
- private:
-  const QWidget* m_allowed;
-};
 
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -64,24 +27,6 @@ std::string joinNames(const std::vector<std::string>& names) {
 }
 
 }  // namespace
-
-void runOffInterfaceThread(const std::function<void()>& work, const QWidget* dialog) {
-  QEventLoop loop;
-  std::exception_ptr error;
-  TInputHold hold(dialog);
-  std::thread worker([&] {
-    SetCurrentThreadNice(kPreviewReadNice);
-    try {
-      work();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
-  if (error) std::rethrow_exception(error);
-}
 
 TFastEditOutcome runFastEditBatchModal(TEditHost& host, const TFastEditJob& job, const std::vector<int>& indices) {
   std::atomic<bool> cancel{false};

@@ -13,12 +13,9 @@ class QWidget;
 
 #include "editing/EditHost.h"
 #include "editing/FastEditBatch.h"
+#include "widgets/OffInterfaceThread.h"
 
 namespace pictaro {
-
-// Runs `work` on a worker and returns when it has ended; an exception it throws is rethrown here.
-// `dialog`, when given, is the one window that still takes input meanwhile.
-void runOffInterfaceThread(const std::function<void()>& work, const QWidget* dialog = nullptr);
 
 // Batches of more files than this show the progress dialog; shorter ones only hold input back.
 inline constexpr std::size_t kFastEditProgressAbove = 3;
