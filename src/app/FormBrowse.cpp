@@ -145,8 +145,25 @@ void TFormBrowse::FormActivate() {
   }
   applyThumbnailSize();
   checkSizeItem(Settings.ThumbSize);
-  const QString start = fromPath(Settings.FolderStart);
-  if (!start.isEmpty() && QFileInfo(start).isDir()) openFolder(start);
+  // The starting folder is where the window opens, and where it goes when the settings dialog
+  // names another one; after any other box or dialog the user stays in the folder they chose.
+  if (m_openStartFolder) {
+    m_openStartFolder = false;
+    const QString start = fromPath(Settings.FolderStart);
+    if (!start.isEmpty() && QFileInfo(start).isDir()) openFolder(start);
+  }
+}
+
+void TFormBrowse::applySettings(const SettingsChanges& changes) {
+  ImageIO1.Params.EnableAdjustOrientation = Settings.AdjustOrientation;
+  ThumbGrid1->SetEnableAdjustOrientation(Settings.AdjustOrientation);
+  if (Settings.PreviewDef) {
+    setPanelWidth(Settings.PreviewWidth);
+    setPreviewHeight(Settings.PreviewHeight);
+  }
+  applyThumbnailSize();
+  if (changes.refillGrid) PageControl1Change();
+  if (changes.openStartFolder) m_openStartFolder = true;
 }
 
 void TFormBrowse::resizeEvent(QResizeEvent* event) {

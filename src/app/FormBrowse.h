@@ -30,6 +30,7 @@
 #include "imaging/ImageProc.h"
 #include "imaging/io/ImageIO.h"
 #include "settings/Settings.h"
+#include "settings/SettingsChanges.h"
 #include "shell/LangChanger.h"
 #include "widgets/PreviewLoader.h"
 
@@ -180,6 +181,7 @@ class TFormBrowse : public QMainWindow {
   void TBResizeClick();
   void TBCropClick();
   void ItemHelpClick();
+  void ItemSettingsClick();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -205,6 +207,8 @@ class TFormBrowse : public QMainWindow {
   void checkSortItems(int mode);
   void checkSizeItem(int thumbSize);
   void applyThumbnailSize();
+  // What the settings dialog's OK changes at once in the window.
+  void applySettings(const SettingsChanges& changes);
   void setZoom(double zoom);
   void showZoom();
   void setStatusTexts(const QString& zoom, const QString& selection, const QString& image);
@@ -233,6 +237,7 @@ class TFormBrowse : public QMainWindow {
   QHash<QString, QAction*> m_menuBarItems;
   bool m_shown = false;
   bool m_closing = false;
+  bool m_openStartFolder = true;               // the next activation goes to FolderStart (start-up, new start folder)
   bool m_settling = false;                     // an unsaved-changes question is being answered
   bool m_activationPending = false;            // a box closed meanwhile; activate once it is settled
   std::pair<ulong, int> m_lastKeyPress{0, 0};  // time and key of the last press the handler took
