@@ -36,8 +36,12 @@ QLabel* label(QWidget* parent, const char* name, const char* text) {
   return named(new QLabel(QString::fromUtf8(text), parent), name);
 }
 
+// As wide as its box and caption: a click in the empty space beside them must not look as if it
+// could change the setting.
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* text) {
-  return named(new QCheckBox(QString::fromUtf8(text), parent), name);
+  auto* box = named(new QCheckBox(QString::fromUtf8(text), parent), name);
+  box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return box;
 }
 
 // The settings take any whole number, so the fields do too; they are sized for the numbers a
@@ -46,7 +50,7 @@ QSpinBox* spin(QWidget* parent, const char* name) {
   auto* box = named(new QSpinBox(parent), name);
   box->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   box->setAccelerated(true);
-  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 24);
+  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 24);
   box->setMaximumWidth(box->minimumWidth());
   return box;
 }
@@ -180,7 +184,6 @@ TFormSettings::TFormSettings(QWidget* parent, pictaro::Settings& settings, const
   fast->addWidget(EditDecr, 1, 1);
   fast->addWidget(GroupBoxCropFrame, 2, 0, 1, 2);
   fast->setColumnStretch(0, 1);
-  fast->setRowStretch(3, 1);
 
   BoxAdjustOrientation = checkBox(this, "BoxAdjustOrientation", "Auto Adjust Orientation");
   BoxMoveToTrash = checkBox(this, "BoxMoveToTrash", "Move deleted files to the trash");
@@ -194,14 +197,17 @@ TFormSettings::TFormSettings(QWidget* parent, pictaro::Settings& settings, const
   connect(ButtonHelp, &QPushButton::clicked, this, &TFormSettings::ButtonHelpClick);
   connect(ButtonBrowse, &QToolButton::clicked, this, &TFormSettings::ButtonBrowseClick);
 
-  // Two columns under the folder: what is shown on the left, fast editing on the right; the two
-  // switches that fit neither below them, the buttons at the foot.
+  // Two columns under the folder: what is shown on the left, fast editing and the two file
+  // switches on the right; the buttons at the foot.
   auto* left = new QVBoxLayout;
   left->addWidget(GroupBoxPreview);
   left->addWidget(GroupBoxThumbnails);
   left->addWidget(GroupBoxShow);
   auto* right = new QVBoxLayout;
-  right->addWidget(GroupBoxFastEditing, 1);
+  right->addWidget(GroupBoxFastEditing);
+  right->addStretch();
+  right->addWidget(BoxAdjustOrientation);
+  right->addWidget(BoxMoveToTrash);
   auto* columns = new QHBoxLayout;
   columns->addLayout(left, 1);
   columns->addLayout(right, 1);
@@ -215,9 +221,6 @@ TFormSettings::TFormSettings(QWidget* parent, pictaro::Settings& settings, const
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(GroupBoxFolder);
   layout->addLayout(columns, 1);
-  layout->addWidget(BoxAdjustOrientation);
-  layout->addWidget(BoxMoveToTrash);
-  layout->addStretch();
   layout->addLayout(buttons);
 }
 
@@ -229,6 +232,10 @@ void TFormSettings::setCurrentPreviewSize(QSize size) {
 void TFormSettings::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  // The thumbnail fields line up under the preview's, whatever width the translated captions take.
+  layout()->activate();
+  static_cast<QGridLayout*>(GroupBoxThumbnails->layout())->setColumnMinimumWidth(0, LabelWidth1->width());
+  layout()->activate();
   // A fixed frame at the designed size, or wider when a translation needs it; centred on screen.
   setFixedSize(sizeHint().expandedTo(kDesignSize));
   if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
