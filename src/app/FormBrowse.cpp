@@ -137,13 +137,7 @@ void TFormBrowse::FormActivate() {
   // Runs again after every box and dialog, so a changed setting takes effect as soon as the
   // dialog that changed it closes.
   setPanelWidth(static_cast<int>(width() * 0.4));
-  ImageIO1.Params.EnableAdjustOrientation = Settings.AdjustOrientation;
-  ThumbGrid1->SetEnableAdjustOrientation(Settings.AdjustOrientation);
-  if (Settings.PreviewDef) {
-    setPanelWidth(Settings.PreviewWidth);
-    setPreviewHeight(Settings.PreviewHeight);
-  }
-  applyThumbnailSize();
+  applyDisplaySettings();
   checkSizeItem(Settings.ThumbSize);
   // The starting folder is where the window opens, and where it goes when the settings dialog
   // names another one; after any other box or dialog the user stays in the folder they chose.
@@ -154,7 +148,7 @@ void TFormBrowse::FormActivate() {
   }
 }
 
-void TFormBrowse::applySettings(const SettingsChanges& changes) {
+void TFormBrowse::applyDisplaySettings() {
   ImageIO1.Params.EnableAdjustOrientation = Settings.AdjustOrientation;
   ThumbGrid1->SetEnableAdjustOrientation(Settings.AdjustOrientation);
   if (Settings.PreviewDef) {
@@ -162,6 +156,10 @@ void TFormBrowse::applySettings(const SettingsChanges& changes) {
     setPreviewHeight(Settings.PreviewHeight);
   }
   applyThumbnailSize();
+}
+
+void TFormBrowse::applySettings(const SettingsChanges& changes) {
+  applyDisplaySettings();
   if (changes.refillGrid) PageControl1Change();
   if (changes.openStartFolder) m_openStartFolder = true;
 }

@@ -207,6 +207,9 @@ class TFormBrowse : public QMainWindow {
   void checkSortItems(int mode);
   void checkSizeItem(int thumbSize);
   void applyThumbnailSize();
+  // Orientation flags, the preview's default size when it applies, the thumbnail size: what
+  // every activation and the settings dialog's OK take from Settings.
+  void applyDisplaySettings();
   // What the settings dialog's OK changes at once in the window.
   void applySettings(const SettingsChanges& changes);
   void setZoom(double zoom);
