@@ -1,12 +1,13 @@
 // The settings dialog driven through its controls offscreen: it opens with the record's values
 // and the preview's current size, OK writes every field back as typed (no value checked),
 // Cancel writes nothing, and the German file translates every text it shows. Also what the main
-// window must redo after OK.
+// window must redo after OK. Help opens the dialog's own page.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 
 #include "settings/FormSettings.h"
 #include "settings/SettingsChanges.h"
+#include "shell/HelpLauncher.h"
 #include "shell/LangChanger.h"
 
 namespace pictaro {
@@ -186,6 +188,24 @@ TEST(FormSettings, GermanTranslatesEveryText) {
   }
   EXPECT_NE(dialog.EditCropHeight->toolTip(), "Height");
   EXPECT_NE(dialog.ButtonBrowse->toolTip(), "Choose the folder:");
+}
+
+TEST(FormSettings, HelpOpensTheSettingsPageAndKeepsTheDialog) {
+  std::vector<QString> asked;
+  const HelpHooks previous = setHelpHooks({[&](const QUrl& url) {
+                                             asked.push_back(url.toLocalFile());
+                                             return true;
+                                           },
+                                           [&](QWidget*, const QString& message) { asked.push_back(message); }});
+  Settings settings;
+  TFormSettings dialog(nullptr, settings);
+  dialog.show();
+  dialog.ButtonHelp->click();
+  setHelpHooks(previous);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].endsWith("/help/settings.htm")) << asked[0].toStdString();
+  EXPECT_TRUE(QFileInfo(asked[0]).isFile());
+  EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(SettingsChanges, RefillAndStartFolderOnlyWhenTheirSettingsChange) {
