@@ -82,9 +82,10 @@ void TFormBrowse::buildLayout() {
   BitBtnOpen->setObjectName(QStringLiteral("BitBtnOpen"));
   BtnSave = new QPushButton(commandIcon(QStringLiteral("document-save")), QStringLiteral("  Save"));
   BtnSave->setObjectName(QStringLiteral("BtnSave"));
-  // Opening and saving favourites lists comes with the file commands.
-  BitBtnOpen->setEnabled(false);
-  BtnSave->setEnabled(false);
+  BitBtnOpen->setEnabled(m_commands.available(TCommand::FavoritesOpen));
+  BtnSave->setEnabled(m_commands.available(TCommand::FavoritesSave));
+  connect(BitBtnOpen, &QPushButton::clicked, this, [this] { runCommand(TCommand::FavoritesOpen, nullptr); });
+  connect(BtnSave, &QPushButton::clicked, this, [this] { runCommand(TCommand::FavoritesSave, nullptr); });
   favouritesLayout->addWidget(BitBtnOpen);
   favouritesLayout->addWidget(BtnSave);
   favouritesLayout->addStretch(1);
