@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cerrno>
 #include <filesystem>
 
@@ -19,6 +22,7 @@
 #include "files/FileOps.h"
 #include "files/FormMultipleCopy.h"
 #include "files/MultipleCopyCommand.h"
+#include "shell/LangChanger.h"
 #include "shell/Messages.h"
 
 namespace fs = std::filesystem;
@@ -338,6 +342,26 @@ TEST_F(MultipleCopyDialog, DuringARunTheCopyButtonsAreLockedAndCancelStops) {
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_TRUE(dialog.Button1->isEnabled());
   EXPECT_FALSE(dialog.ProgressBar1->isVisible());
+}
+
+TEST_F(MultipleCopyDialog, GermanTranslatesEveryText) {
+  TLangChanger lang;
+  ASSERT_EQ(lang.SetLangFile(QStringLiteral(PICTARO_SOURCE_DIR "/lang/German.lng")), TLangChanger::FileState::Loaded);
+  TFormMultipleCopy dialog(nullptr, &lang, settings);
+  const auto texts = [&dialog] {
+    return std::vector<QString>{
+        dialog.windowTitle(),           dialog.LabelCopies->text(),     dialog.RadioGroupSeparators->title(),
+        dialog.RadioHyphen->text(),     dialog.RadioUnderscore->text(), dialog.RadioNoSeparator->text(),
+        dialog.CheckBoxModify->text(),  dialog.LabelTag1->text(),       dialog.LabelTag2->text(),
+        dialog.CheckBoxSeries->text(),  dialog.LabelFolder->text(),     dialog.DirectoryEdit1Browse->toolTip(),
+        dialog.BoxSourceFolder->text(), dialog.BoxChildFolder->text(),  dialog.Button1->text(),
+        dialog.ButtonOK->text(),        dialog.ButtonCancel->text(),    dialog.BtnHelp->text()};
+  };
+  const std::vector<QString> english = texts();
+  lang.TranslateForm(&dialog);
+  const std::vector<QString> german = texts();
+  for (std::size_t i = 0; i < english.size(); ++i) EXPECT_NE(german[i], english[i]) << english[i].toStdString();
+  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Mehrfach kopieren/umbenennen"));
 }
 
 }  // namespace
