@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,6 +61,8 @@ void TFormBrowse::buildLayout() {
   PageControl1 = new QTabWidget;
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setUsesScrollButtons(false);
+  // Named, so the test probe shows where the two tabs are.
+  PageControl1->tabBar()->setObjectName(QStringLiteral("PageControl1Tabs"));
 
   auto* folders = new QWidget;
   folders->setObjectName(QStringLiteral("TabSheetFolders"));

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +40,24 @@ T* named(T* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
 }
+
+// The corner that joins "Child folder" to the check box above it: an etched line down and across.
+class TCorner : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int x = 1, y = height() / 2;
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(x, 0, x, y);
+    painter.drawLine(x, y, width() - 1, y);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(x + 1, 0, x + 1, y - 1);
+    painter.drawLine(x + 1, y + 1, width() - 1, y + 1);
+  }
+};
 
 QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string toPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -135,8 +154,7 @@ TFormMultipleCopy::TFormMultipleCopy(QWidget* parent, const TLangChanger* lang, 
   folderRow->addWidget(DirectoryEdit1Browse);
 
   // "Child folder" sits under "The same as input folder", indented, with a corner joining them.
-  auto* corner = named(new QFrame(this), "BevelChildCorner");
-  corner->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  auto* corner = named(new TCorner(this), "BevelChildCorner");
   corner->setFixedSize(10, 12);
   auto* childRow = new QHBoxLayout;
   childRow->setContentsMargins(8, 0, 0, 0);
@@ -154,13 +172,14 @@ TFormMultipleCopy::TFormMultipleCopy(QWidget* parent, const TLangChanger* lang, 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(copiesRow);
   layout->addWidget(RadioGroupSeparators);
-  layout->addWidget(CheckBoxModify);
+  // Check boxes keep their own width: a click beside the text would not tick them.
+  layout->addWidget(CheckBoxModify, 0, Qt::AlignLeft);
   layout->addWidget(PanelNewFileName);
-  layout->addWidget(CheckBoxSeries);
+  layout->addWidget(CheckBoxSeries, 0, Qt::AlignLeft);
   layout->addSpacing(6);
   layout->addWidget(LabelFolder);
   layout->addLayout(folderRow);
-  layout->addWidget(BoxSourceFolder);
+  layout->addWidget(BoxSourceFolder, 0, Qt::AlignLeft);
   layout->addLayout(childRow);
   layout->addStretch(1);
   layout->addWidget(ProgressBar1);
