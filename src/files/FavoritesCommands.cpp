@@ -1,6 +1,8 @@
 #include "files/FavoritesCommands.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <cstring>
 
@@ -14,7 +16,7 @@ namespace {
 QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 // The project file dialogs: Qt's own, so they look and behave the same on every desktop.
-QFileDialog* projectDialog(TFilesHost& host, QFileDialog::AcceptMode mode) {
+QFileDialog* projectDialog(TFilesHost& host, QFileDialog::AcceptMode mode, const QString& folder) {
   const bool opening = mode == QFileDialog::AcceptOpen;
   auto* dialog =
       new QFileDialog(host.dialogParent(), host.translate(opening ? QStringLiteral("Open Lumeno project from file ...")
@@ -26,13 +28,14 @@ QFileDialog* projectDialog(TFilesHost& host, QFileDialog::AcceptMode mode) {
   dialog->setNameFilters({host.translate(QStringLiteral("Lumeno Project")) + QStringLiteral(" (*.lumf)"),
                           host.translate(QStringLiteral("Text file")) + QStringLiteral(" (*.txt)")});
   dialog->setDefaultSuffix(QStringLiteral("lumf"));
+  dialog->setDirectory(folder);
   // Replacing a file of that name is what Save does; the list file holds nothing else.
   if (!opening) dialog->setOption(QFileDialog::DontConfirmOverwrite);
   return dialog;
 }
 
-std::string chooseProjectFile(TFilesHost& host, QFileDialog::AcceptMode mode) {
-  QFileDialog* dialog = projectDialog(host, mode);
+std::string chooseProjectFile(TFilesHost& host, QFileDialog::AcceptMode mode, const QString& folder) {
+  QFileDialog* dialog = projectDialog(host, mode, folder);
   const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
   const QString file = chosen ? dialog->selectedFiles().constFirst() : QString();
   delete dialog;
@@ -59,13 +62,21 @@ void TFavoritesCommands::addOrRemove() {
 }
 
 void TFavoritesCommands::open() {
-  const std::string file = chooseProjectFile(m_host, QFileDialog::AcceptOpen);
-  if (!file.empty()) openFrom(file);
+  const std::string file = chooseProjectFile(m_host, QFileDialog::AcceptOpen, startFolder());
+  if (file.empty()) return;
+  m_lastFile = file;
+  openFrom(file);
 }
 
 void TFavoritesCommands::save() {
-  const std::string file = chooseProjectFile(m_host, QFileDialog::AcceptSave);
-  if (!file.empty()) saveTo(file);
+  const std::string file = chooseProjectFile(m_host, QFileDialog::AcceptSave, startFolder());
+  if (file.empty()) return;
+  m_lastFile = file;
+  saveTo(file);
+}
+
+QString TFavoritesCommands::startFolder() const {
+  return m_lastFile.empty() ? QDir::homePath() : QFileInfo(fromPath(m_lastFile)).absolutePath();
 }
 
 bool TFavoritesCommands::openFrom(const std::string& file) {

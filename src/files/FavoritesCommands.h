@@ -32,7 +32,11 @@ class TFavoritesCommands {
   bool saveTo(const std::string& file);
 
  private:
+  // Where the file dialogs open: the folder of the list file chosen last, else the home folder.
+  QString startFolder() const;
+
   TFilesHost& m_host;
+  std::string m_lastFile;
 };
 
 }  // namespace pictaro
