@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "files/MultipleCopyCommand.h"
+#include "files/MultipleCopySettings.h"
 #include "shell/HelpLauncher.h"
 #include "shell/LangChanger.h"
 

@@ -21,11 +21,6 @@ class QWidget;
 
 namespace pictaro {
 
-// The settings' working values with `copies` copies, and the other way round (copies are not
-// kept).
-TMultipleCopyValues multipleCopyValues(const pictaro::Settings& settings, int copies);
-void storeMultipleCopyValues(pictaro::Settings& settings, const TMultipleCopyValues& values);
-
 // What one run did.
 struct TMultipleCopyReport {
   enum class Ended { Done, Cancelled, NoFolder, FolderFailed };

@@ -112,22 +112,6 @@ closed
 
 # --- favourites ------------------------------------------------------------------------------------
 
-row_of() { # the probe key of the folder list's row for a folder
-  grep -E "^folder\.row\.[0-9]+=[-0-9]+,[-0-9]+,[0-9]+,[0-9]+ $1\$" "$SNAP" | head -n1 | cut -d= -f1
-}
-click_folder() { # once its row has stayed in place for a moment
-  local row last="" same=0 deadline=$((SECONDS + TIMEOUT))
-  while [ "$same" -lt 10 ]; do
-    [ "$SECONDS" -ge "$deadline" ] && fail "the folder list's row for $1 does not settle"
-    alive
-    snap
-    row=$(row_of "$1")
-    if [ -n "$row" ] && [ "$row=$(val "$row")" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    [ -n "$row" ] && last="$row=$(val "$row")"
-    sleep 0.05
-  done
-  click "$row"
-}
 # The tab bar holds "Folders" and "Favorites" side by side.
 click_tab() {
   local rect x y w h

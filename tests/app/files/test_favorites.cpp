@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/TestFiles.h"
+#include "app/files/RecordedMessages.h"
 #include "app/files/WindowlessFilesHost.h"
 #include "files/FavoritesCommands.h"
 #include "shell/Messages.h"
@@ -18,21 +19,13 @@ using pictaro::test::writeFile;
 
 namespace {
 
-class FakeMessages : public TMessages {
- public:
-  std::vector<QString> errors;
-  bool confirm(QWidget*, const QString&) override { return false; }
-  void error(QWidget*, const QString& text) override { errors.push_back(text); }
-  void information(QWidget*, const QString&) override {}
-};
-
 class Favorites : public ::testing::Test {
  protected:
   QTemporaryDir tmp;
   fs::path dir{tmp.path().toStdString()};
   WindowlessFilesHost host;
   TFavoritesCommands command{host};
-  FakeMessages fake;
+  RecordedMessages fake;
 
   void SetUp() override { setMessages(&fake); }
   void TearDown() override { setMessages(nullptr); }

@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "app/TestFiles.h"
+#include "app/files/RecordedMessages.h"
 #include "app/files/WindowlessFilesHost.h"
 #include "files/FileOps.h"
 #include "files/FormMultipleCopy.h"
@@ -33,14 +34,6 @@ using Ended = TMultipleCopyReport::Ended;
 
 namespace {
 
-class FakeMessages : public TMessages {
- public:
-  std::vector<QString> errors;
-  bool confirm(QWidget*, const QString&) override { return false; }
-  void error(QWidget*, const QString& text) override { errors.push_back(text); }
-  void information(QWidget*, const QString&) override {}
-};
-
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -54,7 +47,7 @@ class MultipleCopy : public ::testing::Test {
   fs::path dir{tmp.path().toStdString()};
   WindowlessFilesHost host;
   TMultipleCopyCommand command{host};
-  FakeMessages fake;
+  RecordedMessages fake;
 
   void SetUp() override { setMessages(&fake); }
   void TearDown() override { setMessages(nullptr); }
