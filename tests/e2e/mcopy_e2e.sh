@@ -180,4 +180,31 @@ wait_until "the saved list back" "is grid.count 2 && is grid.file.0 a.png && is 
 shot favorites-opened
 
 exit_program
+
+# --- the next run, in German -----------------------------------------------------------------------
+
+step german
+REG=$WORK/config/Veltrin/Pictaro/user.reg
+grep -q '"MCopy_Tag1"="Paris"' "$REG" || fail "the choices were not saved at exit"
+if grep -q '"Language"=' "$REG"; then
+  sed -i 's/"Language"="[^"]*"/"Language"="German.lng"/' "$REG"
+else
+  sed -i 's/^\(\[HKEY_CURRENT_USER\\Software\\Veltrin\\Pictaro\\Options\]\)$/\1\n"Language"="German.lng"/' "$REG"
+fi
+grep -q '"Language"="German.lng"' "$REG" || fail "could not choose German"
+rm -f "$PROBE" # what the last run's window said must not pass for the new one
+start_program
+wait_until "folder p1 shown" "is folder '$P1' && is grid.count 2"
+popup_item PopMultipleCopy
+dialog_titled "Mehrfach kopieren/umbenennen"
+check "German texts" "ctl_is Button1 value Kopieren && ctl_is ButtonOK value 'Kopieren und schließen' &&
+  ctl_is ButtonCancel value Abbrechen && ctl_is BoxSourceFolder text 'Derselbe wie der Quellordner'"
+check "the choices of the last run" "ctl_is SpinEditCopies value 1 && ctl_is RadioUnderscore value 1 &&
+  ctl_is EditTag1 value Paris && ctl_is CheckBoxSeries value 1 && ctl_is BoxChildFolder value 1"
+check "every control inside the dialog" "inside CheckBoxSeries window.0.geometry && inside ButtonOK window.0.geometry &&
+  inside ButtonCancel window.0.geometry"
+shot german
+press ButtonCancel
+closed
+exit_program
 echo "PASS"
