@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <cerrno>
 #include <filesystem>
@@ -239,6 +241,25 @@ TEST_F(MultipleCopy, StoppingAfterAFileLeavesTheRest) {
   const TMultipleCopyReport report = command.run(into(dir / "out", 1), [](int, int) { return false; });
   EXPECT_EQ(report.ended, Ended::Cancelled);
   EXPECT_EQ(namesIn(dir / "out"), std::vector<std::string>{"b-1.png"});
+}
+
+TEST_F(MultipleCopy, TheCommandRunsFromItsDialogAndEndsInOneMessage) {
+  twoSources();
+  fs::remove(dir / "p2/b.png");
+  host.prefs.MCopy_Folder = (dir / "out").string();
+  // The dialog is modal: it is driven once it is shown, as a person would.
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TFormMultipleCopy*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->SpinEditCopies->setValue(2);
+    dialog->ButtonOK->click();
+  });
+  command.multipleCopy();
+  EXPECT_EQ(namesIn(dir / "out"), (std::vector<std::string>{"a-1.jpg", "a-2.jpg"}));
+  EXPECT_EQ(readFile(dir / "out/a-1.jpg"), "AAAA");
+  ASSERT_EQ(fake.errors.size(), 1u);
+  EXPECT_TRUE(fake.errors[0].contains(QString::fromStdString((dir / "out/b-2.png").string())));
+  EXPECT_TRUE(fake.errors[0].contains(QStringLiteral("Copies made: 2")));
 }
 
 // ---- the dialog ---------------------------------------------------------------------------------
