@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include "files/FormMultipleCopy.h"
@@ -41,10 +42,15 @@ void TMultipleCopyCommand::multipleCopy() {
       runOffInterfaceThread([&] { result = copyFile(from, to, replace); }, &dialog);
       return result;
     };
-    const TMultipleCopyReport report = run(
-        values, [&dialog](int done, int total) { return dialog.fileDone(done, total); }, offThread);
-    const QString text = reportText(report);
-    if (!text.isEmpty()) messages().error(&dialog, text);
+    // An error must not cross the dialog's event loop: it ends the run with its message.
+    try {
+      const TMultipleCopyReport report = run(
+          values, [&dialog](int done, int total) { return dialog.fileDone(done, total); }, offThread);
+      const QString text = reportText(report);
+      if (!text.isEmpty()) messages().error(&dialog, text);
+    } catch (const std::exception& e) {
+      messages().error(&dialog, QString::fromLocal8Bit(e.what()));
+    }
   };
   dialog.exec();
   modalClosed();
