@@ -50,9 +50,11 @@ namespace pictaro {
 class TDirectoryTreeView;
 class TDriveCombo;
 class TEditSession;
+class TFavoritesCommands;
 class TGeometryCommands;
 class TFormBrowseHost;
 class TImageView;
+class TMultipleCopyCommand;
 class TThumbGrid;
 
 class TFormBrowse : public QMainWindow {
@@ -183,6 +185,11 @@ class TFormBrowse : public QMainWindow {
   void ItemHelpClick();
   void ItemSettingsClick();
 
+  void PopMultipleCopyClick();
+  void ItemFavoritesClick();
+  void BitBtnOpenClick();
+  void BtnSaveClick();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -202,6 +209,7 @@ class TFormBrowse : public QMainWindow {
   void registerFileCommands();
   void registerApplicationCommands();
   void runCommand(const TCommandItem& item, QAction* sender);
+  void runCommand(TCommand command, QAction* sender);
   void sortCommand(int mode);
   void sizeCommand(int thumbSize);
   void checkSortItems(int mode);
@@ -234,6 +242,8 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
   std::unique_ptr<TGeometryCommands> m_geometry;
+  std::unique_ptr<TMultipleCopyCommand> m_multipleCopy;
+  std::unique_ptr<TFavoritesCommands> m_favorites;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")

@@ -18,6 +18,8 @@
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "files/FavoritesCommands.h"
+#include "files/MultipleCopyCommand.h"
 #include "settings/FormSettings.h"
 #include "shell/DataFiles.h"
 #include "shell/HelpLauncher.h"
@@ -72,6 +74,10 @@ void TFormBrowse::registerEditCommands() {
 
 void TFormBrowse::registerFileCommands() {
   // Each file command registers here as it is built.
+  m_commands.add(TCommand::MultipleCopy, [this](QAction*) { PopMultipleCopyClick(); });
+  m_commands.add(TCommand::Favorites, [this](QAction*) { ItemFavoritesClick(); });
+  m_commands.add(TCommand::FavoritesOpen, [this](QAction*) { BitBtnOpenClick(); });
+  m_commands.add(TCommand::FavoritesSave, [this](QAction*) { BtnSaveClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -80,9 +86,11 @@ void TFormBrowse::registerApplicationCommands() {
   m_commands.add(TCommand::Exit, [this](QAction*) { ItemExitClick(); });
 }
 
-void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
+void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) { runCommand(item.command, sender); }
+
+void TFormBrowse::runCommand(TCommand command, QAction* sender) {
   try {
-    m_commands.run(item.command, sender);
+    m_commands.run(command, sender);
   } catch (const std::exception& e) {
     messages().error(this, QString::fromStdString(e.what()));
   }
@@ -136,6 +144,15 @@ void TFormBrowse::holdingActivation(const std::function<void()>& step) {
     FormActivate();
   }
 }
+
+// ---- files ------------------------------------------------------------------------------------------
+
+void TFormBrowse::PopMultipleCopyClick() {
+  holdingActivation([&] { m_multipleCopy->multipleCopy(); });
+}
+void TFormBrowse::ItemFavoritesClick() { m_favorites->addOrRemove(); }
+void TFormBrowse::BitBtnOpenClick() { m_favorites->open(); }
+void TFormBrowse::BtnSaveClick() { m_favorites->save(); }
 
 // ---- application ----------------------------------------------------------------------------------
 
