@@ -27,7 +27,7 @@ enum class TReplaceChoice {
 
 struct TReplaceAnswer {
   TReplaceChoice choice = TReplaceChoice::Cancel;
-  std::string renameTo;  // the "Rename to" field as typed (only for RenameTo)
+  std::string renameTo = {};  // the "Rename to" field as typed (only for RenameTo)
 };
 
 }  // namespace pictaro
