@@ -49,6 +49,7 @@ namespace pictaro {
 class TDirectoryTreeView;
 class TDriveCombo;
 class TEditSession;
+class TFileCommands;
 class TGeometryCommands;
 class TFormBrowseHost;
 class TImageView;
@@ -179,6 +180,12 @@ class TFormBrowse : public QMainWindow {
   void TBRotCustomClick();
   void TBResizeClick();
   void TBCropClick();
+
+  void ItemRenameClick();
+  void ItemDeleteClick();
+  void ItemEmailClick();
+  void ItemInfoClick();
+
   void ItemHelpClick();
 
  protected:
@@ -227,6 +234,7 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
   std::unique_ptr<TGeometryCommands> m_geometry;
+  std::unique_ptr<TFileCommands> m_files;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")

@@ -18,6 +18,7 @@
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "files/FileCommands.h"
 #include "shell/HelpLauncher.h"
 #include "shell/Messages.h"
 
@@ -69,6 +70,10 @@ void TFormBrowse::registerEditCommands() {
 
 void TFormBrowse::registerFileCommands() {
   // Each file command registers here as it is built.
+  m_commands.add(TCommand::Rename, [this](QAction*) { ItemRenameClick(); });
+  m_commands.add(TCommand::Delete, [this](QAction*) { ItemDeleteClick(); });
+  m_commands.add(TCommand::Email, [this](QAction*) { ItemEmailClick(); });
+  m_commands.add(TCommand::Info, [this](QAction*) { ItemInfoClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -132,6 +137,15 @@ void TFormBrowse::holdingActivation(const std::function<void()>& step) {
     FormActivate();
   }
 }
+
+// ---- files ----------------------------------------------------------------------------------------
+
+// The window moves nowhere while a file dialog or question is open: the command acts on the
+// files shown when it started.
+void TFormBrowse::ItemRenameClick() { holdingActivation([&] { m_files->rename(); }); }
+void TFormBrowse::ItemDeleteClick() { holdingActivation([&] { m_files->deleteSelected(); }); }
+void TFormBrowse::ItemEmailClick() { m_files->email(); }
+void TFormBrowse::ItemInfoClick() { holdingActivation([&] { m_files->info(); }); }
 
 // ---- application ----------------------------------------------------------------------------------
 
