@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/Trash.h"
+
 namespace pictaro {
 
 namespace {
@@ -16,9 +18,7 @@ bool gone(const std::string& path) {
   return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-bool moveToDesktopTrash(const std::string& path) {
-  return QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(path)));
-}
+bool moveToDesktopTrash(const std::string& path) { return moveToTrash(path).ok(); }
 
 void removeForGood(const std::string& path, TDeleteOutcome& outcome) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT)

@@ -30,7 +30,7 @@ struct TDeleteOutcome {
 
 struct TDeleteSteps {
   // Moves one file into the trash; false when it cannot go there. Defaults to the desktop's
-  // trash (QFile::moveToTrash: $XDG_DATA_HOME/Trash or the volume's own, with the .trashinfo).
+  // trash of the file's volume (files/Trash.h).
   std::function<bool(const std::string&)> trash;
   // Asked once with the files that could not go to the trash: true deletes them for good.
   std::function<bool(const std::vector<std::string>&)> deletePermanently;
