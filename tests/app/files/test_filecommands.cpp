@@ -25,6 +25,7 @@
 #include "files/FormInfo.h"
 #include "files/FormRename.h"
 #include "imaging/io/ProgramFormats.h"
+#include "shell/LangChanger.h"
 #include "shell/Messages.h"
 
 namespace pictaro {
@@ -378,6 +379,36 @@ TEST_F(FileCommandsTest, InformationDescribesTheCurrentFileFromItsHeader) {
                          d.BtnOk->click();
                        });
   EXPECT_EQ(host.io.Params.Width, 640);
+}
+
+// ---- Translation --------------------------------------------------------------------------------
+
+TEST(FileDialogsTranslation, TheShippedGermanFileTranslatesEveryText) {
+  TLangChanger lang;
+  ASSERT_EQ(lang.SetLangFile(QStringLiteral(PICTARO_SOURCE_DIR "/lang/German.lng")), TLangChanger::FileState::Loaded);
+  const QStringList same{"OK", " DPI :", "Information"};  // read the same in German
+  TFormRename rename;
+  TFormInfo info;
+  for (QDialog* dialog : std::initializer_list<QDialog*>{&rename, &info}) {
+    const auto texts = [&] {
+      QStringList all{dialog->windowTitle()};
+      for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) all << label->text();
+      for (const QPushButton* button : dialog->findChildren<QPushButton*>()) all << button->text();
+      return all;
+    };
+    const QStringList english = texts();
+    lang.TranslateForm(dialog);
+    const QStringList german = texts();
+    ASSERT_EQ(english.size(), german.size());
+    for (qsizetype i = 0; i < english.size(); ++i)
+      if (!same.contains(english[i])) EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
+  }
+  const auto translate = [&](const QString& text) { return lang.TranslateMessage(text); };
+  EXPECT_EQ(deleteQuestion(translate, 2, "/p/a.jpg", true),
+            QString::fromUtf8("Möchten Sie wirklich in den Papierkorb verschieben: diese 2 Dateien ?"));
+  EXPECT_EQ(deleteQuestion(translate, 1, "/p/a.jpg", false),
+            QString::fromUtf8("Möchten Sie wirklich löschen: die Datei, /p/a.jpg ?"));
 }
 
 }  // namespace
