@@ -59,14 +59,17 @@ TFormInfo::TFormInfo(QWidget* parent, const TLangChanger* lang)
   grid->setVerticalSpacing(14);
   int row = 0;
   for (QLabel* value : valueTexts()) {
-    // A long folder or type is cut at the value's width rather than widening the dialog.
-    value->setFixedWidth(265);
+    // The values take the width the captions leave (about 265 pixels); a long folder or type is
+    // cut there rather than widening the dialog.
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     value->setMinimumHeight(22);
+    captions[row]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    captions[row]->setMinimumHeight(22);
     grid->addWidget(captions[row], row, 0);
     grid->addWidget(value, row, 1);
     ++row;
   }
-  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
 
   BtnOk = dialogButton(this, "BtnOk", "OK");
   BtnOk->setDefault(true);
