@@ -41,6 +41,15 @@ TFileCommands::~TFileCommands() = default;
 
 QString TFileCommands::tr(const char* english) const { return m_host.translate(QString::fromUtf8(english)); }
 
+std::vector<std::string> TFileCommands::selectedFiles() const {
+  std::vector<std::string> files;
+  for (int index : m_host.selectedThumbnails()) {
+    std::string file = m_host.thumbnailFile(index);
+    if (!file.empty()) files.push_back(std::move(file));
+  }
+  return files;
+}
+
 void TFileCommands::rename() {
   // Only the current file, however many are selected.
   const std::string path = m_host.thumbnailFile(m_host.currentThumbnail());
@@ -76,11 +85,7 @@ void TFileCommands::rename() {
 }
 
 void TFileCommands::deleteSelected() {
-  std::vector<std::string> files;
-  for (int index : m_host.selectedThumbnails()) {
-    std::string file = m_host.thumbnailFile(index);
-    if (!file.empty()) files.push_back(std::move(file));
-  }
+  const std::vector<std::string> files = selectedFiles();
   if (files.empty()) return;
   const bool toTrash = m_host.settings().MoveToTrash;
   // One file is named: the one that goes.
@@ -107,14 +112,7 @@ void TFileCommands::deleteSelected() {
   m_host.rereadFolder();
 }
 
-void TFileCommands::email() {
-  std::vector<std::string> files;
-  for (int index : m_host.selectedThumbnails()) {
-    std::string file = m_host.thumbnailFile(index);
-    if (!file.empty()) files.push_back(std::move(file));
-  }
-  m_email->send(files);
-}
+void TFileCommands::email() { m_email->send(selectedFiles()); }
 
 void TFileCommands::info() {
   const std::string path = m_host.thumbnailFile(m_host.currentThumbnail());

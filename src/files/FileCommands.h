@@ -8,6 +8,8 @@
 // (a file whose header cannot be read) is thrown to the caller, whose error box shows it.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "files/FilesHost.h"
 
@@ -34,6 +36,8 @@ class TFileCommands {
 
  private:
   QString tr(const char* english) const;
+  // The files of the selected thumbnails, in the grid's selection order.
+  std::vector<std::string> selectedFiles() const;
 
   TFilesHost& m_host;
   std::unique_ptr<TEmailSender> m_email;

@@ -1,6 +1,7 @@
 #include "files/FileDialogKit.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 
@@ -11,6 +12,20 @@ QPushButton* dialogButton(QWidget* parent, const char* name, const char* text) {
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);
   return button;
+}
+
+Qt::WindowFlags fixedDialogFlags() {
+  return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
+         Qt::MSWindowsFixedSizeDialogHint;
+}
+
+QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel, QPushButton* help) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  row->addWidget(help);
+  return row;
 }
 
 void centreOnScreen(QDialog* dialog) {

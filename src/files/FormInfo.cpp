@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -27,10 +26,7 @@ QLabel* staticText(QWidget* parent, const char* name, const char* text) {
 
 }  // namespace
 
-TFormInfo::TFormInfo(QWidget* parent, const TLangChanger* lang)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      m_lang(lang) {
+TFormInfo::TFormInfo(QWidget* parent, const TLangChanger* lang) : QDialog(parent, fixedDialogFlags()), m_lang(lang) {
   setObjectName(QStringLiteral("FormInfo"));
   setWindowTitle(QStringLiteral("Information"));
 
@@ -79,15 +75,9 @@ TFormInfo::TFormInfo(QWidget* parent, const TLangChanger* lang)
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BtnOk);
-  buttons->addWidget(BtnCancel);
-  buttons->addWidget(BtnHelp);
-
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(GroupBox1);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow(BtnOk, BtnCancel, BtnHelp));
   setFixedSize(432, 413);
 }
 

@@ -1,7 +1,6 @@
 #include "files/FormRename.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,9 +13,7 @@
 namespace pictaro {
 
 TFormRename::TFormRename(QWidget* parent, const TLangChanger* lang)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      m_lang(lang) {
+    : QDialog(parent, fixedDialogFlags()), m_lang(lang) {
   setObjectName(QStringLiteral("FormRename"));
   setWindowTitle(QStringLiteral("Rename File"));
 
@@ -53,15 +50,9 @@ TFormRename::TFormRename(QWidget* parent, const TLangChanger* lang)
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BitBtn3);
-  buttons->addWidget(BitBtn2);
-  buttons->addWidget(BitBtn1);
-
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(GroupBox1);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow(BitBtn3, BitBtn2, BitBtn1));
   setFixedSize(378, 232);
 }
 

@@ -46,13 +46,6 @@ exit 0
 STANDIN
 chmod +x "$BIN/xdg-email"
 
-# window_with KEY VALUE: the probe's prefix ("window.<k>") of the other window whose KEY is VALUE.
-window_with() {
-  awk -v suffix=".$1=$2" '/^window\.[0-9]+\./ {
-    eq = index($0, "="); key = substr($0, 1, eq - 1); dot = index(substr(key, 8), ".")
-    if (substr(key, 8 + dot - 1) "=" substr($0, eq + 1) == suffix) { print substr(key, 1, 7 + dot - 1); exit }
-  }' "$SNAP"
-}
 dialog_titled() {
   wait_until "the dialog $1" "is windows 1 && is window.0.title '$1'"
   focus "$1" window.0.active

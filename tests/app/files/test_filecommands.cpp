@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/ModalTesting.h"
 #include "app/TestFiles.h"
 #include "app/files/WindowlessFilesHost.h"
 #include "files/DeleteFiles.h"
@@ -33,41 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::readFile;
+using test::whileOpen;
 using test::writeFile;
-
-class FakeMessages : public TMessages {
- public:
-  std::vector<QString> confirms, errors;
-  std::deque<bool> answers;  // Yes/No for the next confirmations; No when empty
-  bool confirm(QWidget*, const QString& text) override {
-    confirms.push_back(text);
-    const bool yes = !answers.empty() && answers.front();
-    if (!answers.empty()) answers.pop_front();
-    return yes;
-  }
-  void error(QWidget*, const QString& text) override { errors.push_back(text); }
-  void information(QWidget*, const QString&) override {}
-};
-
-// Runs `command`; once its dialog of type D is open, `drive` works its controls (and closes it).
-template <class D>
-void whileOpen(const std::function<void()>& command, const std::function<void(D&)>& drive) {
-  bool driven = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      ADD_FAILURE() << "the dialog did not open";
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-      return;
-    }
-    driven = true;
-    drive(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  command();
-  EXPECT_TRUE(driven);
-}
 
 // A folder of files shown in the grid, and the commands over it.
 class FileCommandsTest : public testing::Test {
@@ -88,7 +56,7 @@ class FileCommandsTest : public testing::Test {
 
   QTemporaryDir dir;
   std::string folder;
-  FakeMessages boxes;
+  test::ScriptedMessages boxes;
   WindowlessFilesHost host;
   TFileCommands commands{host};
 };
