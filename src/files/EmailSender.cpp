@@ -28,6 +28,16 @@ QStringList emailArguments(const std::vector<std::string>& files) {
 TEmailSender::TEmailSender(Translate translate, Report report, QObject* parent)
     : QObject(parent), m_translate(std::move(translate)), m_report(std::move(report)) {}
 
+TEmailSender::~TEmailSender() {
+  // Destroying a QProcess kills its program, and with it a message the user may be writing. The
+  // ones still running are let go instead; the program is ending, or the window closing, anyway.
+  for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+    if (process->state() == QProcess::NotRunning) continue;
+    process->disconnect(this);
+    process->setParent(nullptr);
+  }
+}
+
 void TEmailSender::send(const std::vector<std::string>& files) {
   if (files.empty()) return;
   auto* process = new QProcess(this);

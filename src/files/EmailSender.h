@@ -28,6 +28,8 @@ class TEmailSender : public QObject {
   using Report = std::function<void(const QString&)>;
 
   TEmailSender(Translate translate, Report report, QObject* parent = nullptr);
+  // A mail program still running (xdg-email waits for some of them to close) is left running.
+  ~TEmailSender() override;
 
   void send(const std::vector<std::string>& files);
   // Hand-overs still running.

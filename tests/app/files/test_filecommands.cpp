@@ -12,10 +12,13 @@
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app/ModalTesting.h"
 #include "app/TestFiles.h"
@@ -319,6 +322,25 @@ TEST_F(EmailTest, AMissingOrFailingMailProgramIsReported) {
   ASSERT_EQ(boxes.errors.size(), 2u);
   EXPECT_TRUE(boxes.errors[1].startsWith("No e-mail program is set up: the program xdg-email could not be started."))
       << boxes.errors[1].toStdString();
+}
+
+TEST_F(EmailTest, AMailProgramStillOpenOutlivesTheWindow) {
+  // Some mail programs keep xdg-email waiting until their compose window closes.
+  const std::string pidFile = dir.path().toStdString() + "/pid";
+  const std::string script = bin.toStdString() + "/xdg-email";
+  writeFile(script, "#!/bin/sh\necho $$ > '" + pidFile + ".part'\n/bin/mv '" + pidFile + ".part' '" + pidFile +
+                        "'\nexec /bin/sleep 30\n");
+  fs::permissions(script, fs::perms::owner_all);
+  qputenv("PATH", QFile::encodeName(bin));
+  show({"a.jpg"});
+  host.selection = {0};
+  auto sender = std::make_unique<TEmailSender>([](const QString& t) { return t; }, [](const QString&) {});
+  sender->send({folder + "a.jpg"});
+  QTRY_VERIFY_WITH_TIMEOUT(fs::exists(pidFile), 10000);
+  const pid_t pid = std::stoi(readFile(pidFile));
+  sender.reset();
+  EXPECT_EQ(::kill(pid, 0), 0) << "the mail program was ended with the window";
+  ::kill(pid, SIGTERM);
 }
 
 // ---- Information --------------------------------------------------------------------------------
