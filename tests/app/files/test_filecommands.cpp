@@ -29,6 +29,7 @@
 #include "files/FormInfo.h"
 #include "files/FormRename.h"
 #include "imaging/io/ProgramFormats.h"
+#include "shell/HelpLauncher.h"
 #include "shell/LangChanger.h"
 #include "shell/Messages.h"
 
@@ -369,6 +370,24 @@ TEST_F(FileCommandsTest, InformationDescribesTheCurrentFileFromItsHeader) {
                          d.BtnOk->click();
                        });
   EXPECT_EQ(host.io.Params.Width, 640);
+}
+
+TEST(FileDialogsHelp, EachHelpButtonOpensItsOwnPage) {
+  // Either the page is handed to the browser or its absence is reported: both name the page.
+  std::vector<QString> asked;
+  const HelpHooks previous = setHelpHooks({[&](const QUrl& url) {
+                                             asked.push_back(url.fileName());
+                                             return true;
+                                           },
+                                           [&](QWidget*, const QString& message) { asked.push_back(message); }});
+  TFormRename rename;
+  rename.BitBtn1->click();
+  TFormInfo info;
+  info.BtnHelp->click();
+  setHelpHooks(previous);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[0].contains("rename.htm")) << asked[0].toStdString();
+  EXPECT_TRUE(asked[1].contains("info.htm")) << asked[1].toStdString();
 }
 
 // ---- Translation --------------------------------------------------------------------------------
