@@ -79,7 +79,7 @@ pick() {
 }
 grid_has() { snap; for ((i = 0; i < $(val grid.count); i++)); do [ "$(val "grid.file.$i")" = "$1" ] && return 0; done; return 1; }
 same_as_before() { cmp -s "$DIR/$1" "$WORK/copies/$2"; }
-listing() { (cd "$DIR" && ls -A | tr '\n' '|'); }
+listing() { find "$DIR" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' '|'; }
 
 write_settings "\"FolderStart\"=\"$DIR\""
 start_display
@@ -129,7 +129,7 @@ rename_refused() {
 
 step rename-taken
 rename_refused b.png c.png "A file with this name already exists; nothing was renamed."'\\n'"$DIR/c.png" rename-taken
-same_as_before b.png b.png && same_as_before c.png c.png || fail "b.png or c.png changed"
+{ same_as_before b.png b.png && same_as_before c.png c.png; } || fail "b.png or c.png changed"
 step rename-bad-names
 REFUSED="The file cannot be renamed to this name."'\\n'
 rename_refused b.png "" "${REFUSED}The name is empty." rename-empty
