@@ -142,10 +142,16 @@ void TFormBrowse::holdingActivation(const std::function<void()>& step) {
 
 // The window moves nowhere while a file dialog or question is open: the command acts on the
 // files shown when it started.
-void TFormBrowse::ItemRenameClick() { holdingActivation([&] { m_files->rename(); }); }
-void TFormBrowse::ItemDeleteClick() { holdingActivation([&] { m_files->deleteSelected(); }); }
+void TFormBrowse::ItemRenameClick() {
+  holdingActivation([&] { m_files->rename(); });
+}
+void TFormBrowse::ItemDeleteClick() {
+  holdingActivation([&] { m_files->deleteSelected(); });
+}
 void TFormBrowse::ItemEmailClick() { m_files->email(); }
-void TFormBrowse::ItemInfoClick() { holdingActivation([&] { m_files->info(); }); }
+void TFormBrowse::ItemInfoClick() {
+  holdingActivation([&] { m_files->info(); });
+}
 
 // ---- application ----------------------------------------------------------------------------------
 
