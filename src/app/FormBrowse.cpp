@@ -139,6 +139,18 @@ void TFormBrowse::FormActivate() {
   // Runs again after every box and dialog, so a changed setting takes effect as soon as the
   // dialog that changed it closes.
   setPanelWidth(static_cast<int>(width() * 0.4));
+  applyDisplaySettings();
+  checkSizeItem(Settings.ThumbSize);
+  // The starting folder is where the window opens, and where it goes when the settings dialog
+  // names another one; after any other box or dialog the user stays in the folder they chose.
+  if (m_openStartFolder) {
+    m_openStartFolder = false;
+    const QString start = fromPath(Settings.FolderStart);
+    if (!start.isEmpty() && QFileInfo(start).isDir()) openFolder(start);
+  }
+}
+
+void TFormBrowse::applyDisplaySettings() {
   ImageIO1.Params.EnableAdjustOrientation = Settings.AdjustOrientation;
   ThumbGrid1->SetEnableAdjustOrientation(Settings.AdjustOrientation);
   if (Settings.PreviewDef) {
@@ -146,9 +158,12 @@ void TFormBrowse::FormActivate() {
     setPreviewHeight(Settings.PreviewHeight);
   }
   applyThumbnailSize();
-  checkSizeItem(Settings.ThumbSize);
-  const QString start = fromPath(Settings.FolderStart);
-  if (!start.isEmpty() && QFileInfo(start).isDir()) openFolder(start);
+}
+
+void TFormBrowse::applySettings(const SettingsChanges& changes) {
+  applyDisplaySettings();
+  if (changes.refillGrid) PageControl1Change();
+  if (changes.openStartFolder) m_openStartFolder = true;
 }
 
 void TFormBrowse::resizeEvent(QResizeEvent* event) {

@@ -30,6 +30,7 @@
 #include "imaging/ImageProc.h"
 #include "imaging/io/ImageIO.h"
 #include "settings/Settings.h"
+#include "settings/SettingsChanges.h"
 #include "shell/LangChanger.h"
 #include "widgets/PreviewLoader.h"
 
@@ -187,6 +188,7 @@ class TFormBrowse : public QMainWindow {
   void ItemInfoClick();
 
   void ItemHelpClick();
+  void ItemSettingsClick();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -212,6 +214,11 @@ class TFormBrowse : public QMainWindow {
   void checkSortItems(int mode);
   void checkSizeItem(int thumbSize);
   void applyThumbnailSize();
+  // Orientation flags, the preview's default size when it applies, the thumbnail size: what
+  // every activation and the settings dialog's OK take from Settings.
+  void applyDisplaySettings();
+  // What the settings dialog's OK changes at once in the window.
+  void applySettings(const SettingsChanges& changes);
   void setZoom(double zoom);
   void showZoom();
   void setStatusTexts(const QString& zoom, const QString& selection, const QString& image);
@@ -241,6 +248,7 @@ class TFormBrowse : public QMainWindow {
   QHash<QString, QAction*> m_menuBarItems;
   bool m_shown = false;
   bool m_closing = false;
+  bool m_openStartFolder = true;               // the next activation goes to FolderStart (start-up, new start folder)
   bool m_settling = false;                     // an unsaved-changes question is being answered
   bool m_activationPending = false;            // a box closed meanwhile; activate once it is settled
   std::pair<ulong, int> m_lastKeyPress{0, 0};  // time and key of the last press the handler took

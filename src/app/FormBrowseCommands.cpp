@@ -19,8 +19,11 @@
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
 #include "files/FileCommands.h"
+#include "settings/FormSettings.h"
+#include "shell/DataFiles.h"
 #include "shell/HelpLauncher.h"
 #include "shell/Messages.h"
+#include "widgets/ImageView.h"
 
 namespace pictaro {
 
@@ -77,6 +80,7 @@ void TFormBrowse::registerFileCommands() {
 }
 
 void TFormBrowse::registerApplicationCommands() {
+  m_commands.add(TCommand::Settings, [this](QAction*) { ItemSettingsClick(); });
   m_commands.add(TCommand::Help, [this](QAction*) { ItemHelpClick(); });
   m_commands.add(TCommand::Exit, [this](QAction*) { ItemExitClick(); });
 }
@@ -156,5 +160,14 @@ void TFormBrowse::ItemInfoClick() {
 // ---- application ----------------------------------------------------------------------------------
 
 void TFormBrowse::ItemHelpClick() { ShowHelpTopic(QStringLiteral("browsewindow.htm"), this, &LangChanger1); }
+
+void TFormBrowse::ItemSettingsClick() {
+  const pictaro::Settings before = Settings;
+  const bool ok = TFormSettings::runSettings(this, LangChanger1, languageFilePath(QString::fromStdString(LanguageFile)),
+                                             Settings, ImageView1->size());
+  if (ok) applySettings(settingsChanges(before, Settings));
+  // Only now does the window count as active again: its activation steps see the applied settings.
+  modalClosed();
+}
 
 }  // namespace pictaro
