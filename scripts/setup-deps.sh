@@ -5,7 +5,8 @@ PACKAGES="cmake ninja-build g++ pkg-config
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev liblcms2-dev libexiv2-dev libopenjp2-7-dev zlib1g-dev libfftw3-dev libturbojpeg0-dev libjpeg-turbo-progs
   libgtest-dev googletest libbenchmark-dev
   qt6-base-dev
-  xvfb xauth xdotool xclip imagemagick python3"
+  xvfb xauth xdotool xclip imagemagick python3
+  xdg-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

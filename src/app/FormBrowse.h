@@ -51,6 +51,7 @@ class TDirectoryTreeView;
 class TDriveCombo;
 class TEditSession;
 class TFavoritesCommands;
+class TFileCommands;
 class TGeometryCommands;
 class TFormBrowseHost;
 class TImageView;
@@ -182,6 +183,12 @@ class TFormBrowse : public QMainWindow {
   void TBRotCustomClick();
   void TBResizeClick();
   void TBCropClick();
+
+  void ItemRenameClick();
+  void ItemDeleteClick();
+  void ItemEmailClick();
+  void ItemInfoClick();
+
   void ItemHelpClick();
   void ItemSettingsClick();
 
@@ -244,6 +251,7 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TGeometryCommands> m_geometry;
   std::unique_ptr<TMultipleCopyCommand> m_multipleCopy;
   std::unique_ptr<TFavoritesCommands> m_favorites;
+  std::unique_ptr<TFileCommands> m_files;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")

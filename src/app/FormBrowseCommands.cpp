@@ -19,6 +19,7 @@
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
 #include "files/FavoritesCommands.h"
+#include "files/FileCommands.h"
 #include "files/MultipleCopyCommand.h"
 #include "settings/FormSettings.h"
 #include "shell/DataFiles.h"
@@ -78,6 +79,10 @@ void TFormBrowse::registerFileCommands() {
   m_commands.add(TCommand::Favorites, [this](QAction*) { ItemFavoritesClick(); });
   m_commands.add(TCommand::FavoritesOpen, [this](QAction*) { BitBtnOpenClick(); });
   m_commands.add(TCommand::FavoritesSave, [this](QAction*) { BtnSaveClick(); });
+  m_commands.add(TCommand::Rename, [this](QAction*) { ItemRenameClick(); });
+  m_commands.add(TCommand::Delete, [this](QAction*) { ItemDeleteClick(); });
+  m_commands.add(TCommand::Email, [this](QAction*) { ItemEmailClick(); });
+  m_commands.add(TCommand::Info, [this](QAction*) { ItemInfoClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -153,6 +158,20 @@ void TFormBrowse::PopMultipleCopyClick() {
 void TFormBrowse::ItemFavoritesClick() { m_favorites->addOrRemove(); }
 void TFormBrowse::BitBtnOpenClick() { m_favorites->open(); }
 void TFormBrowse::BtnSaveClick() { m_favorites->save(); }
+// ---- files ----------------------------------------------------------------------------------------
+
+// The window moves nowhere while a file dialog or question is open: the command acts on the
+// files shown when it started.
+void TFormBrowse::ItemRenameClick() {
+  holdingActivation([&] { m_files->rename(); });
+}
+void TFormBrowse::ItemDeleteClick() {
+  holdingActivation([&] { m_files->deleteSelected(); });
+}
+void TFormBrowse::ItemEmailClick() { m_files->email(); }
+void TFormBrowse::ItemInfoClick() {
+  holdingActivation([&] { m_files->info(); });
+}
 
 // ---- application ----------------------------------------------------------------------------------
 

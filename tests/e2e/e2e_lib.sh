@@ -180,6 +180,13 @@ inside() {
     exit !(a[3] > 0 && a[4] > 0 && a[1] >= b[1] && a[2] >= b[2] && a[1] + a[3] <= b[1] + b[3] && a[2] + a[4] <= b[2] + b[4])
   }'
 }
+# window_with KEY VALUE: the probe's prefix ("window.<k>") of the other window whose KEY is VALUE.
+window_with() {
+  awk -v suffix=".$1=$2" '/^window\.[0-9]+\./ {
+    eq = index($0, "="); key = substr($0, 1, eq - 1); dot = index(substr(key, 8), ".")
+    if (substr(key, 8 + dot - 1) "=" substr($0, eq + 1) == suffix) { print substr(key, 1, 7 + dot - 1); exit }
+  }' "$SNAP"
+}
 # press NAME: a left click at the centre of the named control, once it is shown and enabled.
 press() {
   wait_until "$1 shown and enabled" "ctl_is '$1' visible 1 && ctl_is '$1' enabled 1"

@@ -48,13 +48,6 @@ picture "$LOCKED/kept.png" 64x48 xc:teal
 cp "$LOCKED/kept.png" "$WORK/kept-original.png"
 
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-# window_with KEY VALUE: the probe's prefix ("window.<k>") of the other window whose KEY is VALUE.
-window_with() {
-  awk -v suffix=".$1=$2" '/^window\.[0-9]+\./ {
-    eq = index($0, "="); key = substr($0, 1, eq - 1); dot = index(substr(key, 8), ".")
-    if (substr(key, 8 + dot - 1) "=" substr($0, eq + 1) == suffix) { print substr(key, 1, 7 + dot - 1); exit }
-  }' "$SNAP"
-}
 # dialog TITLE: waits for the window of that title and gives it the keyboard.
 dialog() {
   wait_until "the window $1" "[ -n \"\$(window_with title '$1')\" ]"

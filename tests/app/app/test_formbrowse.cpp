@@ -210,7 +210,7 @@ TEST_F(FormBrowseTest, FolderChangeSortsFillsAndPreviewsTheFirstFile) {
   EXPECT_EQ(form->ImageView1->Bitmap().Width(), 9);
   EXPECT_TRUE(form->action("ItemZoomIn")->isEnabled());
   EXPECT_TRUE(form->menuBarItem("TBThumbnails")->isEnabled());
-  EXPECT_FALSE(form->action("ItemRename")->isEnabled());  // not carried out by this version
+  EXPECT_TRUE(form->action("ItemRename")->isEnabled());
   EXPECT_EQ(form->PreviewIndex, 0);
   EXPECT_EQ(form->SelectionSnapshot, std::vector<int>({0}));
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ModalTesting.h"
 #include "app/TestFiles.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/EditSession.h"
@@ -37,19 +38,7 @@
 namespace pictaro {
 namespace {
 
-class FakeMessages : public TMessages {
- public:
-  std::vector<QString> confirms, errors;
-  std::deque<bool> answers;  // Yes/No for the next confirmations; No when empty
-  bool confirm(QWidget*, const QString& text) override {
-    confirms.push_back(text);
-    const bool yes = !answers.empty() && answers.front();
-    if (!answers.empty()) answers.pop_front();
-    return yes;
-  }
-  void error(QWidget*, const QString& text) override { errors.push_back(text); }
-  void information(QWidget*, const QString&) override {}
-};
+using FakeMessages = test::ScriptedMessages;
 
 // The main window's side over a window-less view; every call the commands make is recorded.
 class FakeHost : public WindowlessEditHost {

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "app/ModalTesting.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FormCrop.h"
 #include "editing/FormResizeIm.h"
@@ -117,25 +118,7 @@ class PreviewHost : public WindowlessEditHost {
   int height() const { return view.Bitmap.Height(); }
 };
 
-// Runs `command`; once its dialog of type D is open, `drive` works its controls (and closes it).
-template <class D>
-void whileOpen(const std::function<void()>& command, const std::function<void(D&)>& drive) {
-  bool driven = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      ADD_FAILURE() << "the dialog did not open";
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-      return;
-    }
-    driven = true;
-    drive(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  command();
-  EXPECT_TRUE(driven);
-}
+using test::whileOpen;
 
 bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
