@@ -410,8 +410,11 @@ TEST(FileDialogsTranslation, TheShippedGermanFileTranslatesEveryText) {
     lang.TranslateForm(dialog);
     const QStringList german = texts();
     ASSERT_EQ(english.size(), german.size());
-    for (qsizetype i = 0; i < english.size(); ++i)
-      if (!same.contains(english[i])) EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
+    for (qsizetype i = 0; i < english.size(); ++i) {
+      if (!same.contains(english[i])) {
+        EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
+      }
+    }
   }
   const auto translate = [&](const QString& text) { return lang.TranslateMessage(text); };
   EXPECT_EQ(deleteQuestion(translate, 2, "/p/a.jpg", true),
