@@ -19,6 +19,7 @@
 #include "browse/ZoomLevel.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "files/MoveCopyCommands.h"
 #include "imaging/io/ProgramFormats.h"
 #include "shell/DataFiles.h"
 #include "shell/Messages.h"
@@ -65,7 +66,8 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
       m_env(env),
       m_host(std::make_unique<TFormBrowseHost>(*this)),
       m_editing(std::make_unique<TEditSession>(*m_host)),
-      m_geometry(std::make_unique<TGeometryCommands>(*m_host)) {
+      m_geometry(std::make_unique<TGeometryCommands>(*m_host)),
+      m_moveCopy(std::make_unique<TMoveCopyCommands>(*m_host)) {
   // The items are enabled by what the table carries out, so it is filled before they are made.
   registerCommands();
   // The folder list may report a change while it is being built; the folder change ignores it,

@@ -50,6 +50,7 @@ class TDirectoryTreeView;
 class TDriveCombo;
 class TEditSession;
 class TGeometryCommands;
+class TMoveCopyCommands;
 class TFormBrowseHost;
 class TImageView;
 class TThumbGrid;
@@ -180,6 +181,8 @@ class TFormBrowse : public QMainWindow {
   void TBResizeClick();
   void TBCropClick();
   void ItemHelpClick();
+  void ItemMoveClick();
+  void ItemCopyClick();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -227,6 +230,7 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
   std::unique_ptr<TGeometryCommands> m_geometry;
+  std::unique_ptr<TMoveCopyCommands> m_moveCopy;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")

@@ -18,6 +18,7 @@
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "files/MoveCopyCommands.h"
 #include "shell/HelpLauncher.h"
 #include "shell/Messages.h"
 
@@ -69,6 +70,8 @@ void TFormBrowse::registerEditCommands() {
 
 void TFormBrowse::registerFileCommands() {
   // Each file command registers here as it is built.
+  m_commands.add(TCommand::Move, [this](QAction*) { ItemMoveClick(); });
+  m_commands.add(TCommand::Copy, [this](QAction*) { ItemCopyClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -131,6 +134,17 @@ void TFormBrowse::holdingActivation(const std::function<void()>& step) {
     m_activationPending = false;
     FormActivate();
   }
+}
+
+// ---- files ----------------------------------------------------------------------------------------
+
+// The window stays in its folder while the command's dialogs come and go: it acts on the files
+// selected when it began.
+void TFormBrowse::ItemMoveClick() {
+  holdingActivation([this] { m_moveCopy->move(); });
+}
+void TFormBrowse::ItemCopyClick() {
+  holdingActivation([this] { m_moveCopy->copy(); });
 }
 
 // ---- application ----------------------------------------------------------------------------------

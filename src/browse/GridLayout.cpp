@@ -27,7 +27,7 @@ ThumbnailSize thumbnailSize(int thumbWidth, int thumbHeight, int thumbSize) {
           clampToInt(static_cast<std::int64_t>(thumbHeight) * thumbSize)};
 }
 
-bool fileExists(const std::string& path) {
+bool pathExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
 }

@@ -36,12 +36,12 @@ struct ThumbnailEntry {
 using FileExistsFn = std::function<bool(const std::string& path)>;
 
 // True when the path names an existing file system entry.
-bool fileExists(const std::string& path);
+bool pathExists(const std::string& path);
 
 // The grid's content for a list, in list order: entries whose file does not exist are left
 // out, so thumbnail k stands for the k-th existing entry and the numbers count thumbnails, not
 // list entries.
 std::vector<ThumbnailEntry> gridEntries(const std::vector<std::string>& list, bool showIN, bool showFN,
-                                        const FileExistsFn& exists = fileExists);
+                                        const FileExistsFn& exists = pathExists);
 
 }  // namespace pictaro

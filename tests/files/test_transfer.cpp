@@ -1,0 +1,154 @@
+// The move and copy loop: files go in order, a taken name stops the loop for a question, an
+// answer lets it go on, a file is never replaced by itself, failures are kept per file and the
+// report names every file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "files/Transfer.h"
+
+namespace fs = std::filesystem;
+using namespace pictaro;
+using State = TTransferItem::State;
+
+namespace {
+
+TTransferItem item(const std::string& source, const std::string& target) {
+  TTransferItem i;
+  i.source = source;
+  i.target = target;
+  return i;
+}
+
+class Transfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("pictaro-transfer-" + std::to_string(::getpid()));
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir / "src");
+    fs::create_directories(m_dir / "dst");
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  std::string path(const std::string& rel) const { return (m_dir / rel).string(); }
+  void write(const std::string& rel, const std::string& bytes) const {
+    std::ofstream(path(rel), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& rel) const {
+    std::ifstream in(path(rel), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<TTransferItem> items(const std::vector<std::string>& names, const std::string& to = "dst/") const {
+    std::vector<TTransferItem> out;
+    for (const std::string& n : names) out.push_back(item(path("src/" + n), path(to + n)));
+    return out;
+  }
+  std::vector<State> states(const std::vector<TTransferItem>& all) const {
+    std::vector<State> out;
+    for (const TTransferItem& i : all) out.push_back(i.state);
+    return out;
+  }
+  fs::path m_dir;
+};
+
+TEST_F(Transfer, StopsAtATakenNameAndGoesOnOnceAnswered) {
+  for (const TTransferKind kind : {TTransferKind::Copy, TTransferKind::Move}) {
+    SCOPED_TRACE(kind == TTransferKind::Copy ? "copy" : "move");
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) write(std::string("src/") + n, std::string("new ") + n);
+    write("dst/b.jpg", "old b");
+    std::vector<TTransferItem> all = items({"a.jpg", "b.jpg", "c.jpg"});
+    std::vector<std::size_t> started;
+    std::int64_t lastBytes = 0;
+    const TTransferProgress progress{[&](std::size_t i) { started.push_back(i); },
+                                     [&](std::int64_t b) { lastBytes = b; }};
+
+    ASSERT_EQ(transferUntilClash(kind, all, 0, false, nullptr, progress), 1u);
+    EXPECT_EQ(states(all), (std::vector<State>{State::Done, State::Pending, State::Pending}));
+    EXPECT_EQ(read("dst/b.jpg"), "old b") << "nothing replaced before the answer";
+
+    all[1].overwrite = true;
+    ASSERT_EQ(transferUntilClash(kind, all, 1, false, nullptr, progress, lastBytes), 3u);
+    EXPECT_EQ(states(all), (std::vector<State>{State::Done, State::Done, State::Done}));
+    EXPECT_EQ(started, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(lastBytes, 3 * 9);
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) {
+      EXPECT_EQ(read(std::string("dst/") + n), std::string("new ") + n);
+      EXPECT_EQ(fs::exists(path(std::string("src/") + n)), kind == TTransferKind::Copy);
+    }
+    fs::remove_all(m_dir / "dst");
+    fs::create_directories(m_dir / "dst");
+  }
+}
+
+TEST_F(Transfer, ReplaceAllAsksNoMoreButNeverReplacesAFileByItself) {
+  write("src/a.jpg", "new a");
+  write("src/b.jpg", "new b");
+  write("dst/a.jpg", "old a");
+  // b goes to its own folder: the target is the source itself.
+  std::vector<TTransferItem> all = items({"a.jpg"});
+  all.push_back(item(path("src/b.jpg"), path("src/b.jpg")));
+  ASSERT_EQ(transferUntilClash(TTransferKind::Move, all, 0, true, nullptr, {}), 2u);
+  EXPECT_EQ(states(all), (std::vector<State>{State::Done, State::Failed}));
+  EXPECT_EQ(read("dst/a.jpg"), "new a");
+  EXPECT_EQ(all[1].failure.step, kSameFileStep);
+  EXPECT_EQ(read("src/b.jpg"), "new b");
+  // Without replace-all, the same folder is a clash like any other: "Rename to" can make a copy.
+  all[1].state = State::Pending;
+  EXPECT_EQ(transferUntilClash(TTransferKind::Copy, all, 1, false, nullptr, {}), 1u);
+  all[1].target = path("src/b copy.jpg");
+  EXPECT_EQ(transferUntilClash(TTransferKind::Copy, all, 1, false, nullptr, {}), 2u);
+  EXPECT_EQ(read("src/b copy.jpg"), "new b");
+  EXPECT_EQ(read("src/b.jpg"), "new b");
+}
+
+TEST_F(Transfer, AFailedFileIsKeptAndTheOthersGoOn) {
+  write("src/b.jpg", "b");
+  std::vector<TTransferItem> all = items({"gone.jpg", "b.jpg"});
+  ASSERT_EQ(transferUntilClash(TTransferKind::Move, all, 0, false, nullptr, {}), 2u);
+  EXPECT_EQ(states(all), (std::vector<State>{State::Failed, State::Done}));
+  EXPECT_EQ(all[0].failure.error, ENOENT);
+  EXPECT_FALSE(fs::exists(path("dst/gone.jpg")));
+}
+
+TEST_F(Transfer, CancelStopsBetweenFiles) {
+  write("src/a.jpg", "a");
+  write("src/b.jpg", "b");
+  std::vector<TTransferItem> all = items({"a.jpg", "b.jpg"});
+  std::atomic<bool> cancel{false};
+  // Cancel pressed while the first file is copied: it arrives whole, the second stays.
+  const TTransferProgress progress{[&](std::size_t) { cancel = true; }, {}};
+  ASSERT_EQ(transferUntilClash(TTransferKind::Copy, all, 0, false, &cancel, progress), 2u);
+  EXPECT_EQ(states(all), (std::vector<State>{State::Done, State::Cancelled}));
+  EXPECT_EQ(read("dst/a.jpg"), "a");
+  EXPECT_FALSE(fs::exists(path("dst/b.jpg")));
+}
+
+TEST_F(Transfer, TheReportNamesEveryFileWithItsReason) {
+  std::vector<TTransferItem> all = items({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+  all[0].state = State::Done;
+  all[1].state = State::Failed;
+  all[1].failure = {ENOSPC, "write", path("dst/b.jpg")};
+  all[2].state = State::Skipped;
+  all[3].state = State::Failed;
+  all[3].failure = {EEXIST, kSameFileStep, path("src/d.jpg")};
+  all[4].state = State::Cancelled;
+  const auto upper = [](const std::string& s) { return "<" + s + ">"; };
+  EXPECT_EQ(transferReport(TTransferKind::Move, all, upper),
+            "<Some files could not be moved.>\n\n<Moved:> a.jpg\n<Not moved:>\n"
+            "b.jpg: <No space left on device>\nc.jpg: <skipped>\nd.jpg: <it is already in that folder>\n"
+            "e.jpg: <cancelled>");
+  all[1].state = State::Done;
+  all[3].state = State::Skipped;
+  EXPECT_EQ(transferReport(TTransferKind::Copy, all, upper), "") << "no failure, no message";
+  all[0].state = all[1].state = State::Failed;
+  all[0].failure = {EROFS, "create", path("dst/.a.jpg.pictaro-1")};
+  EXPECT_NE(transferReport(TTransferKind::Copy, all, upper).find("<Copied:> <none>"), std::string::npos);
+}
+
+}  // namespace
