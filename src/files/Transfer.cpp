@@ -75,6 +75,8 @@ std::size_t transferUntilClash(TTransferKind kind, std::vector<TTransferItem>& i
 std::string transferFailureReason(const FileOpResult& failure) {
   if (failure.step == kSameFileStep) return "it is already in that folder";
   if (failure.step == "remove source") return "copied, but the original could not be removed";
+  // The copy's length differed from the file's size: another program was writing to it.
+  if (failure.error == EAGAIN) return "the file changed while it was copied";
   return std::strerror(failure.error);
 }
 
