@@ -59,28 +59,33 @@ void TMoveCopyCommands::run(TTransferKind kind) {
   for (const int index : m_host.selectedThumbnails())
     if (std::string file = m_host.thumbnailFile(index); !file.empty()) files.push_back(std::move(file));
   TMoveCopyHistory history(historyFile());
-  const TLangChanger* lang = m_host.dialogLanguage();
-  TFormMoveCopy dialog(history, m_host.dialogParent(), lang);
-  if (lang) lang->TranslateForm(&dialog);
-  dialog.setWindowTitle(m_host.translate(moving ? QStringLiteral("Move files") : QStringLiteral("Copy files")));
-  if (files.size() == 1) {
-    dialog.Label1->setText(m_host.translate(moving ? QStringLiteral("Where would you like to move the file")
-                                                   : QStringLiteral("Where would you like to copy the file")) +
-                           QStringLiteral(", ") + decoded(nameOf(files.front())) + QStringLiteral(" ?"));
-  } else if (files.size() > 1) {
-    dialog.Label1->setText(m_host.translate(moving ? QStringLiteral("Where would you like to move these")
-                                                   : QStringLiteral("Where would you like to copy these")) +
-                           QStringLiteral(" %1 ").arg(files.size()) + m_host.translate(QStringLiteral("files")) +
-                           QStringLiteral(" ?"));
+  std::string folderText;
+  {
+    // The dialog goes before the files do: its folder list holds the volumes open.
+    const TLangChanger* lang = m_host.dialogLanguage();
+    TFormMoveCopy dialog(history, m_host.dialogParent(), lang);
+    if (lang) lang->TranslateForm(&dialog);
+    dialog.setWindowTitle(m_host.translate(moving ? QStringLiteral("Move files") : QStringLiteral("Copy files")));
+    if (files.size() == 1) {
+      dialog.Label1->setText(m_host.translate(moving ? QStringLiteral("Where would you like to move the file")
+                                                     : QStringLiteral("Where would you like to copy the file")) +
+                             QStringLiteral(", ") + decoded(nameOf(files.front())) + QStringLiteral(" ?"));
+    } else if (files.size() > 1) {
+      dialog.Label1->setText(m_host.translate(moving ? QStringLiteral("Where would you like to move these")
+                                                     : QStringLiteral("Where would you like to copy these")) +
+                             QStringLiteral(" %1 ").arg(files.size()) + m_host.translate(QStringLiteral("files")) +
+                             QStringLiteral(" ?"));
+    }
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    modalClosed();
+    if (!ok) {
+      // Closing the dialog writes the history either way, as it stands.
+      history.save();
+      return;
+    }
+    folderText = QFile::encodeName(dialog.folderText()).toStdString();
   }
-  const bool ok = dialog.exec() == QDialog::Accepted;
-  modalClosed();
-  if (!ok) {
-    // Closing the dialog writes the history either way, as it stands.
-    history.save();
-    return;
-  }
-  transfer(kind, files, QFile::encodeName(dialog.folderText()).toStdString(), history);
+  transfer(kind, files, folderText, history);
 }
 
 void TMoveCopyCommands::transfer(TTransferKind kind, const std::vector<std::string>& files,
@@ -114,27 +119,24 @@ void TMoveCopyCommands::transfer(TTransferKind kind, const std::vector<std::stri
 
   std::atomic<bool> cancel{false};
   std::atomic<std::size_t> current{0};
-  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
   std::atomic<std::int64_t> bytes{0};
   std::unique_ptr<TFormTransferProgress> progressDialog;
+  const auto showProgress = [&] {
+    progressDialog->showProgress(decoded(nameOf(items[current.load()].source)), finished.load(), bytes.load());
+  };
   QTimer poll;
   if (items.size() > kProgressAboveFiles || totalBytes > kProgressAboveBytes) {
     progressDialog = std::make_unique<TFormTransferProgress>(moving, static_cast<int>(items.size()), totalBytes, cancel,
                                                              parent, m_host.dialogLanguage());
     if (const TLangChanger* lang = m_host.dialogLanguage()) lang->TranslateForm(progressDialog.get());
-    QObject::connect(&poll, &QTimer::timeout, progressDialog.get(), [&] {
-      const int begun = started.load();
-      if (begun == 0) return;
-      progressDialog->showProgress(decoded(nameOf(items[current.load()].source)), begun - 1, bytes.load());
-    });
+    QObject::connect(&poll, &QTimer::timeout, progressDialog.get(), showProgress);
     poll.start(100);
+    showProgress();
     progressDialog->show();
   }
-  const TTransferProgress progress{[&](std::size_t i) {
-                                     current = i;
-                                     ++started;
-                                   },
-                                   [&](std::int64_t done) { bytes = done; }};
+  const TTransferProgress progress{[&](std::size_t i) { current = i; }, [&](std::int64_t done) { bytes = done; },
+                                   [&](std::size_t) { ++finished; }};
 
   bool replaceAll = false;
   std::size_t next = 0;
@@ -145,6 +147,11 @@ void TMoveCopyCommands::transfer(TTransferKind kind, const std::vector<std::stri
         progressDialog.get());
     if (clash >= items.size()) break;
     TTransferItem& item = items[clash];
+    if (progressDialog) {
+      // The file asked about is the one in hand now.
+      current = clash;
+      showProgress();
+    }
     const TReplaceAnswer answer =
         m_host.askReplace({item.source, item.target, folderOf(item.source), destination, nameOf(item.target)});
     if (answer.choice == TReplaceChoice::Cancel) {

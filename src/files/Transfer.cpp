@@ -68,6 +68,7 @@ std::size_t transferUntilClash(TTransferKind kind, std::vector<TTransferItem>& i
       item.state = TTransferItem::State::Failed;
       item.failure = result;
     }
+    if (progress.fileFinished) progress.fileFinished(i);
   }
   return items.size();
 }

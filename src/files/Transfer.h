@@ -35,11 +35,12 @@ struct TTransferItem {
 // The step name of a failure where the target is the source itself: nothing was touched.
 inline constexpr char kSameFileStep[] = "same file";
 
-// What the loop tells while it works: the index of the file now in hand, and the bytes done of
-// every file so far. Called on the loop's thread.
+// What the loop tells while it works: the index of the file now in hand, the bytes done of
+// every file so far, and each file finished (gone, or failed). Called on the loop's thread.
 struct TTransferProgress {
   std::function<void(std::size_t item)> fileStarted;
   std::function<void(std::int64_t bytesDone)> bytes;
+  std::function<void(std::size_t item)> fileFinished;
 };
 
 // Handles the pending items from `first` on, in order, and returns the index of the first one

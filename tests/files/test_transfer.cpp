@@ -63,10 +63,11 @@ TEST_F(Transfer, StopsAtATakenNameAndGoesOnOnceAnswered) {
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) write(std::string("src/") + n, std::string("new ") + n);
     write("dst/b.jpg", "old b");
     std::vector<TTransferItem> all = items({"a.jpg", "b.jpg", "c.jpg"});
-    std::vector<std::size_t> started;
+    std::vector<std::size_t> started, finished;
     std::int64_t lastBytes = 0;
     const TTransferProgress progress{[&](std::size_t i) { started.push_back(i); },
-                                     [&](std::int64_t b) { lastBytes = b; }};
+                                     [&](std::int64_t b) { lastBytes = b; },
+                                     [&](std::size_t i) { finished.push_back(i); }};
 
     ASSERT_EQ(transferUntilClash(kind, all, 0, false, nullptr, progress), 1u);
     EXPECT_EQ(states(all), (std::vector<State>{State::Done, State::Pending, State::Pending}));
@@ -76,6 +77,7 @@ TEST_F(Transfer, StopsAtATakenNameAndGoesOnOnceAnswered) {
     ASSERT_EQ(transferUntilClash(kind, all, 1, false, nullptr, progress, lastBytes), 3u);
     EXPECT_EQ(states(all), (std::vector<State>{State::Done, State::Done, State::Done}));
     EXPECT_EQ(started, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(finished, started);
     EXPECT_EQ(lastBytes, 3 * 9);
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) {
       EXPECT_EQ(read(std::string("dst/") + n), std::string("new ") + n);
@@ -122,7 +124,7 @@ TEST_F(Transfer, CancelStopsBetweenFiles) {
   std::vector<TTransferItem> all = items({"a.jpg", "b.jpg"});
   std::atomic<bool> cancel{false};
   // Cancel pressed while the first file is copied: it arrives whole, the second stays.
-  const TTransferProgress progress{[&](std::size_t) { cancel = true; }, {}};
+  const TTransferProgress progress{[&](std::size_t) { cancel = true; }, {}, {}};
   ASSERT_EQ(transferUntilClash(TTransferKind::Copy, all, 0, false, &cancel, progress), 2u);
   EXPECT_EQ(states(all), (std::vector<State>{State::Done, State::Cancelled}));
   EXPECT_EQ(read("dst/a.jpg"), "a");
