@@ -2,9 +2,11 @@
 // not a Google Benchmark: one run per process, driven by bench/run_transfer_bench.sh.
 //
 // usage: bench_files_transfer copy|move|command SOURCE DEST
-//   copy     every *.jpg of SOURCE copied into DEST with copyFile (temporary file, synced,
-//            renamed into place), one after the other, on this thread
-//   move     every *.jpg of SOURCE moved into DEST with moveFile
+//   copy     every *.jpg of SOURCE copied into DEST by the Copy command's file loop
+//            (transferUntilClash: copyFile on each, a temporary file synced and renamed into
+//            place, kTransferWorkers files in flight), on this thread and its helpers
+//   move     every *.jpg of SOURCE moved into DEST by the Move command's file loop (renames on
+//            one file system, the folders synced once)
 //   command  every *.jpg of SOURCE copied into DEST as the window's Copy does after its dialog:
 //            TMoveCopyCommands over a window-less grid, the files off the interface thread, the
 //            progress dialog on it (offscreen Qt platform); a 5 ms timer on the interface thread
@@ -27,6 +29,7 @@
 #include "files/FilesHost.h"
 #include "files/MoveCopyCommands.h"
 #include "files/MoveCopyHistory.h"
+#include "files/Transfer.h"
 #include "shell/Messages.h"
 
 namespace pictaro {
@@ -113,14 +116,19 @@ int main(int argc, char** argv) {
   double longestLate = 0;
   int failures = 0;
   if (mode == "copy" || mode == "move") {
+    std::vector<TTransferItem> items;
     for (const std::string& file : files) {
-      const std::string target = dest + "/" + nameOf(file);
-      const FileOpResult r =
-          mode == "copy" ? copyFile(file, target, TReplace::Refuse) : moveFile(file, target, TReplace::Refuse);
-      if (!r.ok()) {
-        std::fprintf(stderr, "%s\n", r.describe().c_str());
-        ++failures;
-      }
+      TTransferItem item;
+      item.source = file;
+      item.target = dest + "/" + nameOf(file);
+      items.push_back(std::move(item));
+    }
+    const TTransferKind kind = mode == "copy" ? TTransferKind::Copy : TTransferKind::Move;
+    if (transferUntilClash(kind, items, 0, false, nullptr, {}, 0, kTransferWorkers) != items.size()) ++failures;
+    for (const TTransferItem& item : items) {
+      if (item.state == TTransferItem::State::Done) continue;
+      std::fprintf(stderr, "%s\n", item.failure.describe().c_str());
+      ++failures;
     }
   } else {
     BenchFilesHost host;

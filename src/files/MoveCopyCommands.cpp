@@ -135,7 +135,13 @@ void TMoveCopyCommands::transfer(TTransferKind kind, const std::vector<std::stri
     showProgress();
     progressDialog->show();
   }
-  const TTransferProgress progress{[&](std::size_t i) { current = i; }, [&](std::int64_t done) { bytes = done; },
+  const TTransferProgress progress{[&](std::size_t i) { current = i; },
+                                   [&](std::int64_t done) {
+                                     // Files in flight report in any order: the bar never goes back.
+                                     std::int64_t seen = bytes.load();
+                                     while (done > seen && !bytes.compare_exchange_weak(seen, done)) {
+                                     }
+                                   },
                                    [&](std::size_t) { ++finished; }};
 
   bool replaceAll = false;
@@ -143,7 +149,9 @@ void TMoveCopyCommands::transfer(TTransferKind kind, const std::vector<std::stri
   while (next < items.size()) {
     std::size_t clash = items.size();
     runOffInterfaceThread(
-        [&] { clash = transferUntilClash(kind, items, next, replaceAll, &cancel, progress, bytes.load()); },
+        [&] {
+          clash = transferUntilClash(kind, items, next, replaceAll, &cancel, progress, bytes.load(), kTransferWorkers);
+        },
         progressDialog.get());
     if (clash >= items.size()) break;
     TTransferItem& item = items[clash];

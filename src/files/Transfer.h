@@ -32,6 +32,10 @@ struct TTransferItem {
   FileOpResult failure;
 };
 
+// Files in flight at once for Move and Copy: while one file's bytes are flushed to the disk, the
+// next are on their way, so the disk never waits for the program.
+inline constexpr int kTransferWorkers = 4;
+
 // The step name of a failure where the target is the source itself: nothing was touched.
 inline constexpr char kSameFileStep[] = "same file";
 
@@ -43,14 +47,17 @@ struct TTransferProgress {
   std::function<void(std::size_t item)> fileFinished;
 };
 
-// Handles the pending items from `first` on, in order, and returns the index of the first one
-// whose target is taken and that the user has not yet answered for (items.size() when the loop
-// ran to its end or was cancelled; the items left are then Cancelled). With `replaceAll` every
-// taken name is replaced without asking. A target that is the source file itself is never
-// replaced: the item fails with kSameFileStep. `cancel` is read between files. Any thread.
+// Handles the pending items from `first` on, in order, up to the first one whose target is
+// taken and that the user has not yet answered for, and returns that one's index (items.size()
+// when the loop ran to its end or was cancelled; the items left are then Cancelled). With
+// `replaceAll` every taken name is replaced without asking. A target that is the source file
+// itself is never replaced: the item fails with kSameFileStep. `cancel` is read between files.
+// Up to `workers` files are in flight at once (this thread and helpers it starts); the progress
+// callbacks then come from any of them. Any thread; the items are not touched by others
+// meanwhile.
 std::size_t transferUntilClash(TTransferKind kind, std::vector<TTransferItem>& items, std::size_t first,
                                bool replaceAll, const std::atomic<bool>* cancel, const TTransferProgress& progress,
-                               std::int64_t bytesBefore = 0);
+                               std::int64_t bytesBefore = 0, int workers = 1);
 
 // Whether `a` and `b` are the same file (same device and inode; both must exist).
 bool sameFile(const std::string& a, const std::string& b);

@@ -88,6 +88,46 @@ TEST_F(Transfer, StopsAtATakenNameAndGoesOnOnceAnswered) {
   }
 }
 
+TEST_F(Transfer, SeveralFilesInFlightStillStopAtTheFirstTakenName) {
+  for (const TTransferKind kind : {TTransferKind::Copy, TTransferKind::Move}) {
+    SCOPED_TRACE(kind == TTransferKind::Copy ? "copy" : "move");
+    std::vector<std::string> names;
+    std::int64_t total = 0;
+    for (int i = 0; i < 40; ++i) {
+      names.push_back("f" + std::to_string(100 + i) + ".jpg");
+      const std::string bytes(1000 + 37 * i, static_cast<char>('a' + i % 26));
+      write("src/" + names.back(), bytes);
+      if (i < 25) total += static_cast<std::int64_t>(bytes.size());
+    }
+    write("dst/f125.jpg", "taken");
+    std::vector<TTransferItem> all = items(names);
+    std::atomic<int> started{0}, finished{0};
+    std::atomic<std::int64_t> lastBytes{0};
+    const TTransferProgress progress{[&](std::size_t) { ++started; },
+                                     [&](std::int64_t b) {
+                                       std::int64_t seen = lastBytes.load();
+                                       while (b > seen && !lastBytes.compare_exchange_weak(seen, b)) {
+                                       }
+                                     },
+                                     [&](std::size_t) { ++finished; }};
+    ASSERT_EQ(transferUntilClash(kind, all, 0, false, nullptr, progress, 0, 4), 25u);
+    for (int i = 0; i < 40; ++i) {
+      const std::string& n = names[static_cast<std::size_t>(i)];
+      EXPECT_EQ(all[static_cast<std::size_t>(i)].state, i < 25 ? State::Done : State::Pending) << n;
+      EXPECT_EQ(fs::exists(path("dst/" + n)), i <= 25) << n;
+      EXPECT_EQ(fs::exists(path("src/" + n)), kind == TTransferKind::Copy || i >= 25) << n;
+    }
+    EXPECT_EQ(read("dst/f125.jpg"), "taken");
+    EXPECT_EQ(started.load(), 25);
+    EXPECT_EQ(finished.load(), 25);
+    EXPECT_EQ(lastBytes.load(), total);
+    fs::remove_all(m_dir / "src");
+    fs::remove_all(m_dir / "dst");
+    fs::create_directories(m_dir / "src");
+    fs::create_directories(m_dir / "dst");
+  }
+}
+
 TEST_F(Transfer, ReplaceAllAsksNoMoreButNeverReplacesAFileByItself) {
   write("src/a.jpg", "new a");
   write("src/b.jpg", "new b");
