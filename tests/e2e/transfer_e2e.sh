@@ -248,23 +248,29 @@ exit_program
 
 # --- faults: a full disk on another file system ------------------------------------------------------
 
-step full-disk-across-filesystems
-SHM=$(mktemp -d /dev/shm/pictaro-e2e.XXXXXX 2>/dev/null || true)
-if [ -n "$SHM" ] && [ "$(stat -c %d "$SHM")" != "$(stat -c %d "$A")" ]; then
-  start_program env LD_PRELOAD="$FAILWRITE" PICTARO_FAILWRITE_DIR="$SHM" PICTARO_FAILWRITE_ERRNO=ENOSPC
+# failed_move FOLDER ERRNO SHOT REASON: the program started with writes under FOLDER failing with
+# ERRNO; p2 and p3 moved there fail with REASON, stay where they were, and leave nothing behind.
+failed_move() {
+  local folder=$1 error=$2 name=$3 reason=$4
+  start_program env LD_PRELOAD="$FAILWRITE" PICTARO_FAILWRITE_DIR="$folder" PICTARO_FAILWRITE_ERRNO="$error"
   wait_until "the folder, the first picture in the preview" "is folder '$A' && is grid.count 6 &&
     is preview.bitmap 120x160"
   select_files p2.png p3.png
   destination ItemMove "Move files"
   check "two files to move" "ctl_is Label1 value 'Where would you like to move these 2 files ?'"
-  type_into LabeledEdit1 "$SHM/"
+  type_into LabeledEdit1 "$folder/"
   press BtnOk
-  message_box full-disk-message "Some files could not be moved." 'Moved: none' 'p2.png: No space left on device' \
-    'p3.png: No space left on device'
+  message_box "$name" "Some files could not be moved." 'Moved: none' "p2.png: $reason" "p3.png: $reason"
   same "$A/p2.png" "$WORK/orig/p2.png"
   same "$A/p3.png" "$WORK/orig/p3.png"
-  [ -z "$(ls -A "$SHM")" ] || fail "left on the full disk: $(ls -A "$SHM")"
+  [ -z "$(ls -A "$folder")" ] || fail "left in $folder: $(ls -A "$folder")"
   wait_until "the grid read again, the pictures still there" "is grid.count 6"
+}
+
+step full-disk-across-filesystems
+SHM=$(mktemp -d /dev/shm/pictaro-e2e.XXXXXX 2>/dev/null || true)
+if [ -n "$SHM" ] && [ "$(stat -c %d "$SHM")" != "$(stat -c %d "$A")" ]; then
+  failed_move "$SHM" ENOSPC full-disk-message "No space left on device"
   exit_program
 else
   echo "note: /dev/shm is missing or on the same file system as $WORK; the full-disk move is left out"
@@ -273,22 +279,9 @@ fi
 # --- faults: a read-only folder, and a picture deleted while the dialog was open ----------------------
 
 step read-only-target
-start_program env LD_PRELOAD="$FAILWRITE" PICTARO_FAILWRITE_DIR="$RO" PICTARO_FAILWRITE_ERRNO=EROFS
-wait_until "the folder, the first picture in the preview" "is folder '$A' && is grid.count 6 &&
-  is preview.bitmap 120x160"
-select_files p2.png p3.png
-destination ItemMove "Move files"
-check "two files to move" "ctl_is Label1 value 'Where would you like to move these 2 files ?'"
-type_into LabeledEdit1 "$RO"
-press BtnOk
-message_box read-only-message "Some files could not be moved." 'Moved: none' 'p2.png: Read-only file system' \
-  'p3.png: Read-only file system'
-same "$A/p2.png" "$WORK/orig/p2.png"
-same "$A/p3.png" "$WORK/orig/p3.png"
-[ -z "$(ls -A "$RO")" ] || fail "left in the read-only folder: $(ls -A "$RO")"
+failed_move "$RO" EROFS read-only-message "Read-only file system"
 
 step source-deleted
-wait_until "the grid" "is grid.count 6"
 select_files p6.png p7.png
 destination ItemMove "Move files"
 type_into LabeledEdit1 "$D1"

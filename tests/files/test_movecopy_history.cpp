@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "files/MoveCopyHistory.h"
+#include "imaging/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace pictaro;
@@ -19,26 +18,10 @@ namespace {
 
 class History : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("pictaro-history-" + std::to_string(::getpid()));
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(m_dir);
-  }
-  std::string path(const std::string& rel) const { return (m_dir / rel).string(); }
-  void write(const std::string& rel, const std::string& bytes) const {
-    std::ofstream(path(rel), std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& rel) const {
-    std::ifstream in(path(rel), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path m_dir;
+  std::string path(const std::string& rel) const { return m_tmp.file(rel); }
+  void write(const std::string& rel, const std::string& bytes) const { test::writeBytes(path(rel), bytes); }
+  std::string read(const std::string& rel) const { return test::readBytes(path(rel)); }
+  test::TempDir m_tmp;
 };
 
 TEST_F(History, LivesBesideTheProgramOrInTheUsersDataFolder) {

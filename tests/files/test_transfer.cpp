@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "files/Transfer.h"
+#include "imaging/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace pictaro;
@@ -27,23 +26,19 @@ TTransferItem item(const std::string& source, const std::string& target) {
 class Transfer : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("pictaro-transfer-" + std::to_string(::getpid()));
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir / "src");
-    fs::create_directories(m_dir / "dst");
+    fs::create_directories(m_tmp.path() / "src");
+    fs::create_directories(m_tmp.path() / "dst");
   }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  std::string path(const std::string& rel) const { return (m_dir / rel).string(); }
-  void write(const std::string& rel, const std::string& bytes) const {
-    std::ofstream(path(rel), std::ios::binary) << bytes;
+  // Empties the destination and makes the sources afresh, for a second pass of a test.
+  void again() const {
+    for (const char* folder : {"src", "dst"}) {
+      fs::remove_all(m_tmp.path() / folder);
+      fs::create_directories(m_tmp.path() / folder);
+    }
   }
-  std::string read(const std::string& rel) const {
-    std::ifstream in(path(rel), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string path(const std::string& rel) const { return m_tmp.file(rel); }
+  void write(const std::string& rel, const std::string& bytes) const { test::writeBytes(path(rel), bytes); }
+  std::string read(const std::string& rel) const { return test::readBytes(path(rel)); }
   std::vector<TTransferItem> items(const std::vector<std::string>& names, const std::string& to = "dst/") const {
     std::vector<TTransferItem> out;
     for (const std::string& n : names) out.push_back(item(path("src/" + n), path(to + n)));
@@ -54,7 +49,7 @@ class Transfer : public ::testing::Test {
     for (const TTransferItem& i : all) out.push_back(i.state);
     return out;
   }
-  fs::path m_dir;
+  test::TempDir m_tmp;
 };
 
 TEST_F(Transfer, StopsAtATakenNameAndGoesOnOnceAnswered) {
@@ -83,8 +78,7 @@ TEST_F(Transfer, StopsAtATakenNameAndGoesOnOnceAnswered) {
       EXPECT_EQ(read(std::string("dst/") + n), std::string("new ") + n);
       EXPECT_EQ(fs::exists(path(std::string("src/") + n)), kind == TTransferKind::Copy);
     }
-    fs::remove_all(m_dir / "dst");
-    fs::create_directories(m_dir / "dst");
+    again();
   }
 }
 
@@ -121,10 +115,7 @@ TEST_F(Transfer, SeveralFilesInFlightStillStopAtTheFirstTakenName) {
     EXPECT_EQ(started.load(), 25);
     EXPECT_EQ(finished.load(), 25);
     EXPECT_EQ(lastBytes.load(), total);
-    fs::remove_all(m_dir / "src");
-    fs::remove_all(m_dir / "dst");
-    fs::create_directories(m_dir / "src");
-    fs::create_directories(m_dir / "dst");
+    again();
   }
 }
 
