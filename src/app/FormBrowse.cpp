@@ -19,6 +19,8 @@
 #include "browse/ZoomLevel.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "files/FavoritesCommands.h"
+#include "files/MultipleCopyCommand.h"
 #include "files/MoveCopyCommands.h"
 #include "imaging/io/ProgramFormats.h"
 #include "shell/DataFiles.h"
@@ -67,6 +69,8 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
       m_host(std::make_unique<TFormBrowseHost>(*this)),
       m_editing(std::make_unique<TEditSession>(*m_host)),
       m_geometry(std::make_unique<TGeometryCommands>(*m_host)),
+      m_multipleCopy(std::make_unique<TMultipleCopyCommand>(*m_host)),
+      m_favorites(std::make_unique<TFavoritesCommands>(*m_host)),
       m_moveCopy(std::make_unique<TMoveCopyCommands>(*m_host)) {
   // The items are enabled by what the table carries out, so it is filled before they are made.
   registerCommands();
@@ -139,6 +143,18 @@ void TFormBrowse::FormActivate() {
   // Runs again after every box and dialog, so a changed setting takes effect as soon as the
   // dialog that changed it closes.
   setPanelWidth(static_cast<int>(width() * 0.4));
+  applyDisplaySettings();
+  checkSizeItem(Settings.ThumbSize);
+  // The starting folder is where the window opens, and where it goes when the settings dialog
+  // names another one; after any other box or dialog the user stays in the folder they chose.
+  if (m_openStartFolder) {
+    m_openStartFolder = false;
+    const QString start = fromPath(Settings.FolderStart);
+    if (!start.isEmpty() && QFileInfo(start).isDir()) openFolder(start);
+  }
+}
+
+void TFormBrowse::applyDisplaySettings() {
   ImageIO1.Params.EnableAdjustOrientation = Settings.AdjustOrientation;
   ThumbGrid1->SetEnableAdjustOrientation(Settings.AdjustOrientation);
   if (Settings.PreviewDef) {
@@ -146,9 +162,12 @@ void TFormBrowse::FormActivate() {
     setPreviewHeight(Settings.PreviewHeight);
   }
   applyThumbnailSize();
-  checkSizeItem(Settings.ThumbSize);
-  const QString start = fromPath(Settings.FolderStart);
-  if (!start.isEmpty() && QFileInfo(start).isDir()) openFolder(start);
+}
+
+void TFormBrowse::applySettings(const SettingsChanges& changes) {
+  applyDisplaySettings();
+  if (changes.refillGrid) PageControl1Change();
+  if (changes.openStartFolder) m_openStartFolder = true;
 }
 
 void TFormBrowse::resizeEvent(QResizeEvent* event) {

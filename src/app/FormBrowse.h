@@ -30,6 +30,7 @@
 #include "imaging/ImageProc.h"
 #include "imaging/io/ImageIO.h"
 #include "settings/Settings.h"
+#include "settings/SettingsChanges.h"
 #include "shell/LangChanger.h"
 #include "widgets/PreviewLoader.h"
 
@@ -49,10 +50,12 @@ namespace pictaro {
 class TDirectoryTreeView;
 class TDriveCombo;
 class TEditSession;
+class TFavoritesCommands;
 class TGeometryCommands;
 class TMoveCopyCommands;
 class TFormBrowseHost;
 class TImageView;
+class TMultipleCopyCommand;
 class TThumbGrid;
 
 class TFormBrowse : public QMainWindow {
@@ -181,6 +184,13 @@ class TFormBrowse : public QMainWindow {
   void TBResizeClick();
   void TBCropClick();
   void ItemHelpClick();
+  void ItemSettingsClick();
+
+  void PopMultipleCopyClick();
+  void ItemFavoritesClick();
+  void BitBtnOpenClick();
+  void BtnSaveClick();
+
   void ItemMoveClick();
   void ItemCopyClick();
 
@@ -203,11 +213,17 @@ class TFormBrowse : public QMainWindow {
   void registerFileCommands();
   void registerApplicationCommands();
   void runCommand(const TCommandItem& item, QAction* sender);
+  void runCommand(TCommand command, QAction* sender);
   void sortCommand(int mode);
   void sizeCommand(int thumbSize);
   void checkSortItems(int mode);
   void checkSizeItem(int thumbSize);
   void applyThumbnailSize();
+  // Orientation flags, the preview's default size when it applies, the thumbnail size: what
+  // every activation and the settings dialog's OK take from Settings.
+  void applyDisplaySettings();
+  // What the settings dialog's OK changes at once in the window.
+  void applySettings(const SettingsChanges& changes);
   void setZoom(double zoom);
   void showZoom();
   void setStatusTexts(const QString& zoom, const QString& selection, const QString& image);
@@ -230,6 +246,8 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
   std::unique_ptr<TGeometryCommands> m_geometry;
+  std::unique_ptr<TMultipleCopyCommand> m_multipleCopy;
+  std::unique_ptr<TFavoritesCommands> m_favorites;
   std::unique_ptr<TMoveCopyCommands> m_moveCopy;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
@@ -237,6 +255,7 @@ class TFormBrowse : public QMainWindow {
   QHash<QString, QAction*> m_menuBarItems;
   bool m_shown = false;
   bool m_closing = false;
+  bool m_openStartFolder = true;               // the next activation goes to FolderStart (start-up, new start folder)
   bool m_settling = false;                     // an unsaved-changes question is being answered
   bool m_activationPending = false;            // a box closed meanwhile; activate once it is settled
   std::pair<ulong, int> m_lastKeyPress{0, 0};  // time and key of the last press the handler took

@@ -18,9 +18,14 @@
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "files/FavoritesCommands.h"
+#include "files/MultipleCopyCommand.h"
+#include "settings/FormSettings.h"
+#include "shell/DataFiles.h"
 #include "files/MoveCopyCommands.h"
 #include "shell/HelpLauncher.h"
 #include "shell/Messages.h"
+#include "widgets/ImageView.h"
 
 namespace pictaro {
 
@@ -70,18 +75,25 @@ void TFormBrowse::registerEditCommands() {
 
 void TFormBrowse::registerFileCommands() {
   // Each file command registers here as it is built.
+  m_commands.add(TCommand::MultipleCopy, [this](QAction*) { PopMultipleCopyClick(); });
+  m_commands.add(TCommand::Favorites, [this](QAction*) { ItemFavoritesClick(); });
+  m_commands.add(TCommand::FavoritesOpen, [this](QAction*) { BitBtnOpenClick(); });
+  m_commands.add(TCommand::FavoritesSave, [this](QAction*) { BtnSaveClick(); });
   m_commands.add(TCommand::Move, [this](QAction*) { ItemMoveClick(); });
   m_commands.add(TCommand::Copy, [this](QAction*) { ItemCopyClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
+  m_commands.add(TCommand::Settings, [this](QAction*) { ItemSettingsClick(); });
   m_commands.add(TCommand::Help, [this](QAction*) { ItemHelpClick(); });
   m_commands.add(TCommand::Exit, [this](QAction*) { ItemExitClick(); });
 }
 
-void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) {
+void TFormBrowse::runCommand(const TCommandItem& item, QAction* sender) { runCommand(item.command, sender); }
+
+void TFormBrowse::runCommand(TCommand command, QAction* sender) {
   try {
-    m_commands.run(item.command, sender);
+    m_commands.run(command, sender);
   } catch (const std::exception& e) {
     messages().error(this, QString::fromStdString(e.what()));
   }
@@ -136,7 +148,14 @@ void TFormBrowse::holdingActivation(const std::function<void()>& step) {
   }
 }
 
-// ---- files ----------------------------------------------------------------------------------------
+// ---- files ------------------------------------------------------------------------------------------
+
+void TFormBrowse::PopMultipleCopyClick() {
+  holdingActivation([&] { m_multipleCopy->multipleCopy(); });
+}
+void TFormBrowse::ItemFavoritesClick() { m_favorites->addOrRemove(); }
+void TFormBrowse::BitBtnOpenClick() { m_favorites->open(); }
+void TFormBrowse::BtnSaveClick() { m_favorites->save(); }
 
 // The window stays in its folder while the command's dialogs come and go: it acts on the files
 // selected when it began.
@@ -150,5 +169,14 @@ void TFormBrowse::ItemCopyClick() {
 // ---- application ----------------------------------------------------------------------------------
 
 void TFormBrowse::ItemHelpClick() { ShowHelpTopic(QStringLiteral("browsewindow.htm"), this, &LangChanger1); }
+
+void TFormBrowse::ItemSettingsClick() {
+  const pictaro::Settings before = Settings;
+  const bool ok = TFormSettings::runSettings(this, LangChanger1, languageFilePath(QString::fromStdString(LanguageFile)),
+                                             Settings, ImageView1->size());
+  if (ok) applySettings(settingsChanges(before, Settings));
+  // Only now does the window count as active again: its activation steps see the applied settings.
+  modalClosed();
+}
 
 }  // namespace pictaro

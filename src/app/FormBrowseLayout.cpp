@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,6 +61,8 @@ void TFormBrowse::buildLayout() {
   PageControl1 = new QTabWidget;
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setUsesScrollButtons(false);
+  // Named, so the test probe shows where the two tabs are.
+  PageControl1->tabBar()->setObjectName(QStringLiteral("PageControl1Tabs"));
 
   auto* folders = new QWidget;
   folders->setObjectName(QStringLiteral("TabSheetFolders"));
@@ -82,9 +85,10 @@ void TFormBrowse::buildLayout() {
   BitBtnOpen->setObjectName(QStringLiteral("BitBtnOpen"));
   BtnSave = new QPushButton(commandIcon(QStringLiteral("document-save")), QStringLiteral("  Save"));
   BtnSave->setObjectName(QStringLiteral("BtnSave"));
-  // Opening and saving favourites lists comes with the file commands.
-  BitBtnOpen->setEnabled(false);
-  BtnSave->setEnabled(false);
+  BitBtnOpen->setEnabled(m_commands.available(TCommand::FavoritesOpen));
+  BtnSave->setEnabled(m_commands.available(TCommand::FavoritesSave));
+  connect(BitBtnOpen, &QPushButton::clicked, this, [this] { runCommand(TCommand::FavoritesOpen, nullptr); });
+  connect(BtnSave, &QPushButton::clicked, this, [this] { runCommand(TCommand::FavoritesSave, nullptr); });
   favouritesLayout->addWidget(BitBtnOpen);
   favouritesLayout->addWidget(BtnSave);
   favouritesLayout->addStretch(1);

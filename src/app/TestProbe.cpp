@@ -139,6 +139,8 @@ void writeGrid(Writer& out, const TThumbGrid* grid) {
     out.addRect(QStringLiteral("grid.item.%1").arg(i), globalRect(viewport, grid->ItemRect(i)));
     const QString path = grid->GetImageFileName(i);
     out.add(QStringLiteral("grid.file.%1").arg(i), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    out.add(QStringLiteral("grid.top.%1").arg(i), grid->ImageTopText(i));
+    out.add(QStringLiteral("grid.bottom.%1").arg(i), grid->ImageBottomText(i));
   }
 }
 

@@ -13,7 +13,8 @@
 //   status.0 … status.2                                 the status-bar panels "StatusBar1Panel0…2"
 //   status.message                                      a hint the status bar shows over them
 //   grid.count, grid.index, grid.selected, grid.thumbWidth, grid.thumbHeight, grid.columns,
-//   grid.viewport, grid.item.<i> (the first 20 cells, i from 0), grid.file.<i> (their file names)
+//   grid.viewport, grid.item.<i> (the first 20 cells, i from 0), grid.file.<i> (their file names),
+//   grid.top.<i>, grid.bottom.<i> (their captions: number and file name, empty when switched off)
 //   preview.zoom (full precision), preview.bitmap (WxH), preview.viewport
 //   folder                                              the folder list's current folder
 //   folder.row.<k>=<rect> <path>                        the folder list's rows on screen

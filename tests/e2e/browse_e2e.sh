@@ -121,25 +121,6 @@ shot start
 
 # --- folder change -------------------------------------------------------------------------------
 
-row_of() { # the probe key of the folder list's row for a folder
-  grep -E "^folder\.row\.[0-9]+=[-0-9]+,[-0-9]+,[0-9]+,[0-9]+ $1\$" "$SNAP" | head -n1 | cut -d= -f1
-}
-# Rows move while the folder list reads the folders around the current one: click a row once
-# it has stayed in place for a moment.
-click_folder() {
-  local row last="" same=0 deadline=$((SECONDS + TIMEOUT))
-  while [ "$same" -lt 10 ]; do
-    [ "$SECONDS" -ge "$deadline" ] && fail "the folder list's row for $1 does not settle"
-    alive
-    snap
-    row=$(row_of "$1")
-    if [ -n "$row" ] && [ "$row=$(val "$row")" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    [ -n "$row" ] && last="$row=$(val "$row")"
-    sleep 0.05
-  done
-  click "$row"
-}
-
 step folder-b
 click_folder "$ROOT/b"
 wait_until "folder b shown" "is folder '$ROOT/b' && is status.1 'Selected: 1 of $B_SHOWN' && is grid.count $B_SHOWN"

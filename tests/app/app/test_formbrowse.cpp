@@ -6,12 +6,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +28,7 @@
 #include "browse/ZoomLevel.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/ops/ColorModes.h"
+#include "settings/FormSettings.h"
 #include "shell/Messages.h"
 #include "shell/Version.h"
 #include "widgets/DirectoryTreeView.h"
@@ -155,6 +159,19 @@ class FormBrowseTest : public ::testing::Test {
     form->ThumbGrid1->SetItemIndex(index);
     form->ThumbGrid1ImageSelect(index);
     waitForPreview();
+  }
+
+  // Opens the settings dialog from the toolbar and lets `act` fill and close it.
+  void settingsDialog(const std::function<void(TFormSettings&)>& act) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<TFormSettings*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      opened = true;
+      act(*dialog);
+    });
+    trigger("ItemSettings");
+    EXPECT_TRUE(opened);
   }
 
   void threeFiles() {
@@ -440,7 +457,7 @@ TEST_F(FormBrowseTest, PaneRulesAndColumns) {
   EXPECT_EQ(form->ImageView1->height(), 180);
 }
 
-TEST_F(FormBrowseTest, ClosedBoxReturnsToTheStartFolder) {
+TEST_F(FormBrowseTest, ClosedBoxOrDialogKeepsTheUserInTheirFolder) {
   threeFiles();
   QTemporaryDir other;
   writeImage(other.filePath("x.png"), 3, 3, 1);
@@ -449,7 +466,93 @@ TEST_F(FormBrowseTest, ClosedBoxReturnsToTheStartFolder) {
   EXPECT_EQ(gridNames(), QStringList({"x.png"}));
   fake.information(form.get(), "any box");
   waitForPreview();
+  EXPECT_EQ(form->DirectoryTreeView1->Directory(), other.path());
+  EXPECT_EQ(gridNames(), QStringList({"x.png"}));
+  // The settings dialog closed without a new start folder: OK and Cancel alike.
+  for (const bool ok : {true, false}) {
+    settingsDialog([ok](TFormSettings& d) { ok ? d.ButtonOKClick() : d.reject(); });
+    waitForPreview();
+    EXPECT_EQ(form->DirectoryTreeView1->Directory(), other.path());
+    EXPECT_EQ(gridNames(), QStringList({"x.png"}));
+  }
+}
+
+TEST_F(FormBrowseTest, SettingsDialogAppliesItsValuesWhenItCloses) {
+  threeFiles();
+  QTemporaryDir other;
+  writeImage(other.filePath("x.png"), 3, 3, 1);
+  startIn(pics.path());
+  trigger("TBSizeMedium");
+  select(1);
+
+  // The thumbnail width alone: the thumbnails take it at the current size factor, and the grid
+  // keeps its content, selection and preview.
+  QSize current;
+  settingsDialog([&](TFormSettings& d) {
+    current = {d.EditWidth2->value(), d.EditHeight2->value()};
+    d.EditWidth3->setValue(60);
+    d.ButtonOKClick();
+  });
+  EXPECT_EQ(current, form->ImageView1->size());
+  EXPECT_EQ(form->Settings.ThumbWidth, 60);
+  EXPECT_EQ(form->ThumbGrid1->ThumbWidth(), 120);
+  EXPECT_EQ(form->ThumbGrid1->ThumbHeight(), 200);
+  EXPECT_EQ(form->ThumbGrid1->GridWidth(), form->ThumbGrid1->width() / 125);
+  EXPECT_EQ(form->ThumbGrid1->ItemIndex(), 1);
+  EXPECT_EQ(form->ImageView1->Bitmap().Width(), 7);  // b.JPG still shown
+
+  // Cancel after edits changes nothing.
+  settingsDialog([](TFormSettings& d) {
+    d.EditWidth3->setValue(250);
+    d.BoxShowFN->click();
+    d.reject();
+  });
+  EXPECT_EQ(form->Settings.ThumbWidth, 60);
+  EXPECT_TRUE(form->Settings.ShowFN);
+  EXPECT_EQ(form->ThumbGrid1->ImageBottomText(1), "b.JPG");
+
+  // A caption switched off: the grid is filled again without it, its first thumbnail selected
+  // and the preview left empty.
+  settingsDialog([](TFormSettings& d) {
+    d.BoxShowFN->click();
+    d.ButtonOKClick();
+  });
   EXPECT_EQ(gridNames(), QStringList({"A.jpg", "b.JPG", "c.png"}));
+  EXPECT_EQ(form->ThumbGrid1->ImageBottomText(1), "");
+  EXPECT_EQ(form->ThumbGrid1->ImageTopText(1), "2");
+  EXPECT_EQ(form->ThumbGrid1->ItemIndex(), 0);
+  EXPECT_TRUE(form->ImageView1->Bitmap().empty());
+
+  // The default preview size, applied at once.
+  settingsDialog([](TFormSettings& d) {
+    d.BoxPreviewDef->click();
+    d.EditWidth1->setValue(260);
+    d.EditHeight1->setValue(170);
+    d.ButtonOKClick();
+  });
+  EXPECT_EQ(form->Panel1->width(), 260);
+  EXPECT_EQ(form->ImageView1->height(), 170);
+
+  // A new start folder: the folder list goes there as the window becomes active again.
+  settingsDialog([&](TFormSettings& d) {
+    d.DirectoryEdit1->setText(other.path());
+    d.ButtonOKClick();
+  });
+  waitForPreview();
+  EXPECT_EQ(form->DirectoryTreeView1->Directory(), other.path());
+  EXPECT_EQ(gridNames(), QStringList({"x.png"}));
+  // ... and only then: back in the first folder, the next box leaves the user there.
+  openFolder(pics.path());
+  fake.information(form.get(), "any box");
+  EXPECT_EQ(gridNames(), QStringList({"A.jpg", "b.JPG", "c.png"}));
+
+  // A start folder that does not exist is kept, and nothing moves.
+  settingsDialog([](TFormSettings& d) {
+    d.DirectoryEdit1->setText(QStringLiteral("/no/such/folder"));
+    d.ButtonOKClick();
+  });
+  EXPECT_EQ(form->Settings.FolderStart, "/no/such/folder");
+  EXPECT_EQ(form->DirectoryTreeView1->Directory(), pics.path());
 }
 
 TEST_F(FormBrowseTest, FolderChangeWithAChangedImageAsksBeforeLeaving) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "app/TestFiles.h"
+#include "app/files/RecordedMessages.h"
 #include "app/files/WindowlessFilesHost.h"
 #include "files/FormMoveCopy.h"
 #include "files/FormTransferProgress.h"
@@ -33,14 +34,6 @@ namespace fs = std::filesystem;
 
 namespace pictaro {
 namespace {
-
-class RecordedMessages : public TMessages {
- public:
-  std::vector<QString> errors;
-  bool confirm(QWidget*, const QString&) override { return false; }
-  void error(QWidget*, const QString& text) override { errors.push_back(text); }
-  void information(QWidget*, const QString&) override {}
-};
 
 // The grid's host that also notes whether a progress dialog was on screen at each question.
 class Host : public WindowlessFilesHost {
