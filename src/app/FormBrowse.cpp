@@ -21,6 +21,7 @@
 #include "editing/GeometryCommands.h"
 #include "files/FavoritesCommands.h"
 #include "files/FileCommands.h"
+#include "files/MoveCopyCommands.h"
 #include "files/MultipleCopyCommand.h"
 #include "imaging/io/ProgramFormats.h"
 #include "shell/DataFiles.h"
@@ -71,7 +72,8 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
       m_geometry(std::make_unique<TGeometryCommands>(*m_host)),
       m_multipleCopy(std::make_unique<TMultipleCopyCommand>(*m_host)),
       m_favorites(std::make_unique<TFavoritesCommands>(*m_host)),
-      m_files(std::make_unique<TFileCommands>(*m_host)) {
+      m_files(std::make_unique<TFileCommands>(*m_host)),
+      m_moveCopy(std::make_unique<TMoveCopyCommands>(*m_host)) {
   // The items are enabled by what the table carries out, so it is filled before they are made.
   registerCommands();
   // The folder list may report a change while it is being built; the folder change ignores it,

@@ -53,6 +53,7 @@ class TEditSession;
 class TFavoritesCommands;
 class TFileCommands;
 class TGeometryCommands;
+class TMoveCopyCommands;
 class TFormBrowseHost;
 class TImageView;
 class TMultipleCopyCommand;
@@ -197,6 +198,9 @@ class TFormBrowse : public QMainWindow {
   void BitBtnOpenClick();
   void BtnSaveClick();
 
+  void ItemMoveClick();
+  void ItemCopyClick();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -252,6 +256,7 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TMultipleCopyCommand> m_multipleCopy;
   std::unique_ptr<TFavoritesCommands> m_favorites;
   std::unique_ptr<TFileCommands> m_files;
+  std::unique_ptr<TMoveCopyCommands> m_moveCopy;
   TCommandTable m_commands;
   QHash<QString, QAction*> m_actions;
   QHash<QString, QMenu*> m_menus;  // by object name and by path ("Thumbnails/Size")

@@ -20,6 +20,7 @@
 #include "editing/GeometryCommands.h"
 #include "files/FavoritesCommands.h"
 #include "files/FileCommands.h"
+#include "files/MoveCopyCommands.h"
 #include "files/MultipleCopyCommand.h"
 #include "settings/FormSettings.h"
 #include "shell/DataFiles.h"
@@ -83,6 +84,8 @@ void TFormBrowse::registerFileCommands() {
   m_commands.add(TCommand::Delete, [this](QAction*) { ItemDeleteClick(); });
   m_commands.add(TCommand::Email, [this](QAction*) { ItemEmailClick(); });
   m_commands.add(TCommand::Info, [this](QAction*) { ItemInfoClick(); });
+  m_commands.add(TCommand::Move, [this](QAction*) { ItemMoveClick(); });
+  m_commands.add(TCommand::Copy, [this](QAction*) { ItemCopyClick(); });
 }
 
 void TFormBrowse::registerApplicationCommands() {
@@ -158,10 +161,11 @@ void TFormBrowse::PopMultipleCopyClick() {
 void TFormBrowse::ItemFavoritesClick() { m_favorites->addOrRemove(); }
 void TFormBrowse::BitBtnOpenClick() { m_favorites->open(); }
 void TFormBrowse::BtnSaveClick() { m_favorites->save(); }
+
 // ---- files ----------------------------------------------------------------------------------------
 
-// The window moves nowhere while a file dialog or question is open: the command acts on the
-// files shown when it started.
+// The window moves nowhere while a file command's dialogs and questions come and go: the command
+// acts on the files selected when it began.
 void TFormBrowse::ItemRenameClick() {
   holdingActivation([&] { m_files->rename(); });
 }
@@ -171,6 +175,12 @@ void TFormBrowse::ItemDeleteClick() {
 void TFormBrowse::ItemEmailClick() { m_files->email(); }
 void TFormBrowse::ItemInfoClick() {
   holdingActivation([&] { m_files->info(); });
+}
+void TFormBrowse::ItemMoveClick() {
+  holdingActivation([this] { m_moveCopy->move(); });
+}
+void TFormBrowse::ItemCopyClick() {
+  holdingActivation([this] { m_moveCopy->copy(); });
 }
 
 // ---- application ----------------------------------------------------------------------------------
