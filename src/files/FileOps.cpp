@@ -161,16 +161,17 @@ FileOpResult renameFile(const std::string& from, const std::string& to, TReplace
   return {};
 }
 
-FileOpResult copyFile(const std::string& from, const std::string& to, TReplace replace, const CopyProgress& progress) {
+FileOpResult copyFile(const std::string& from, const std::string& to, TReplace replace, const CopyProgress& progress,
+                      bool durable) {
   const Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return failure(errno, "read", from);
   struct stat source {};
   if (::fstat(in.get(), &source) != 0) return failure(errno, "read", from);
   if (!S_ISREG(source.st_mode)) return failure(EISDIR, "read", from);
-  if (replace == TReplace::Refuse) {
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) return failure(EEXIST, "create", to);
-  }
+  struct stat existing {};
+  const bool replacing = ::lstat(to.c_str(), &existing) == 0;
+  if (replacing && replace == TReplace::Refuse) return failure(EEXIST, "create", to);
+  const bool durableCopy = durable || replacing;
 
   TempFile temp(to);
   Fd out(temp.open(0600));
@@ -181,13 +182,13 @@ FileOpResult copyFile(const std::string& from, const std::string& to, TReplace r
   ::fchmod(out.get(), source.st_mode & 07777);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   ::futimens(out.get(), times);
-  if (::fsync(out.get()) != 0) return failure(errno, "write", to);
+  if (durableCopy && ::fsync(out.get()) != 0) return failure(errno, "write", to);
   if (const int error = out.reset(); error != 0) return failure(error, "write", to);
 
   if (const FileOpResult placed = renameFile(temp.path(), to, replace); !placed.ok())
     return failure(placed.error, "replace", to);
   temp.keep();
-  syncFolder(folderOf(to));
+  if (durableCopy) syncFolder(folderOf(to));
   return {};
 }
 
@@ -203,7 +204,7 @@ FileOpResult moveFile(const std::string& from, const std::string& to, TReplace r
   }
   if (renamed.error != EXDEV) return renamed;
   // Another file system: the source goes only once its copy stands complete at the destination.
-  if (FileOpResult copied = copyFile(from, to, replace, progress); !copied.ok()) return copied;
+  if (FileOpResult copied = copyFile(from, to, replace, progress, true); !copied.ok()) return copied;
   if (::unlink(from.c_str()) != 0) return failure(errno, "remove source", from);
   syncFolder(folderOf(from));
   return {};

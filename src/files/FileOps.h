@@ -35,11 +35,16 @@ using CopyProgress = std::function<void(std::int64_t bytesDone)>;
 FileOpResult renameFile(const std::string& from, const std::string& to, TReplace replace = TReplace::Refuse);
 
 // Copies the regular file `from` to `to`: the bytes go to a temporary file in the folder of
-// `to`, are synced, and only then is the temporary file renamed to `to` (refused when `to`
-// exists and `replace` is Refuse). The copy keeps the source's permission bits and its
-// modification time, as file managers do. On failure no partial or temporary file is left.
+// `to`, and only then is the temporary file renamed to `to` (refused when `to` exists and
+// `replace` is Refuse). The copy keeps the source's permission bits and its modification time, as
+// file managers do. On failure no partial or temporary file is left.
+//
+// The bytes are synced to the disk before the rename when something would be lost without them:
+// when the copy replaces an existing file, or when the caller is about to remove the source
+// (`durable`, as a move does). A copy under a new name is not synced, as `cp` does not: after a
+// power cut it may be missing, but its source is still there.
 FileOpResult copyFile(const std::string& from, const std::string& to, TReplace replace,
-                      const CopyProgress& progress = {});
+                      const CopyProgress& progress = {}, bool durable = false);
 
 // Moves `from` to `to`. On one file system it is one rename; across file systems it is
 // copyFile followed by the removal of the source. A failed step leaves the source where it was.

@@ -101,10 +101,11 @@ TEST_F(FileOps, FailuresLeaveNothingBehindAndSayWhichStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " -> " + c.to);
-    for (auto op : {&copyFile, &moveFile}) {
-      const FileOpResult r = op(path(c.from), path(c.to), TReplace::Overwrite, {});
+    for (const bool copy : {true, false}) {
+      const FileOpResult r = copy ? copyFile(path(c.from), path(c.to), TReplace::Overwrite)
+                                  : moveFile(path(c.from), path(c.to), TReplace::Overwrite);
       EXPECT_EQ(r.error, c.error);
-      if (op == &copyFile) {
+      if (copy) {
         EXPECT_EQ(r.step, c.step);
       }
       EXPECT_FALSE(r.describe().empty());
