@@ -15,10 +15,11 @@
 #
 # How each figure is taken:
 # - Every copy starts with the photos read once, so that both contenders find them in memory, and
-#   into an empty folder. `cp -r` copies the folder of photos; ours copies each photo with
-#   copyFile, one after the other: a temporary file beside the target, the bytes copied in the
-#   kernel where it can, synced to the disk, renamed into place, the folder synced. `cp -r` does
-#   not sync, so "cp -r; sync" is shown too: the same work with the bytes on the disk.
+#   into an empty folder. `cp -r` copies the folder of photos; ours copies the photos with the
+#   Copy command's file loop: a temporary file beside each target, the bytes copied in the kernel
+#   where it can, renamed into place under a name that was free (a new copy is not synced, as
+#   `cp` does not sync; a copy that replaces a file, or comes before a move removes its source,
+#   is). "cp -r; sync" is shown too: the same work with the bytes on the disk.
 # - The move renames hard links of the photos into another folder with moveFile (a rename that
 #   refuses a taken name, and the folder synced).
 # - The window's Copy runs TMoveCopyCommands as the Copy command does after its dialog, over a
