@@ -3,6 +3,7 @@
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev liblcms2-dev libexiv2-dev libopenjp2-7-dev zlib1g-dev libfftw3-dev libturbojpeg0-dev libjpeg-turbo-progs
+  libglib2.0-dev
   libgtest-dev googletest libbenchmark-dev
   qt6-base-dev
   xvfb xauth xdotool xclip imagemagick python3

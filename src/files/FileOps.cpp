@@ -134,7 +134,7 @@ void syncFolder(const std::string& folder) {
 
 std::string FileOpResult::describe() const {
   if (ok()) return {};
-  return step + " " + path + ": " + std::strerror(error);
+  return step + " " + path + ": " + (message.empty() ? std::string(std::strerror(error)) : message);
 }
 
 FileOpResult renameFile(const std::string& from, const std::string& to, TReplace replace) {

@@ -11,15 +11,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace pictaro {
 
 struct FileOpResult {
-  int error = 0;     // errno of the step that failed; 0 on success
-  std::string step;  // what failed: "read", "create", "write", "replace", "remove source", ...
-  std::string path;  // the file that step worked on
+  FileOpResult() = default;
+  FileOpResult(int errorCode, std::string what, std::string file, std::string reason = {})
+      : error(errorCode), step(std::move(what)), path(std::move(file)), message(std::move(reason)) {}
+  int error = 0;        // errno of the step that failed; 0 on success
+  std::string step;     // what failed: "read", "create", "write", "replace", "remove source", ...
+  std::string path;     // the file that step worked on
+  std::string message;  // the reason as a library gave it, when it gave one; else from `error`
   bool ok() const { return error == 0; }
-  // "step path: reason" in English, for a message that lists the files left alone.
+  // "step path: reason" in English (or the library's language), for a message that lists the
+  // files left alone.
   std::string describe() const;
 };
 

@@ -3,8 +3,9 @@
 # free name, then to a name that is taken and to names that cannot be file names (each refused with
 # its message, the files on disk unchanged); the information dialog of a file with an ampersand in
 # its name; the selected files handed to a stand-in mail program that records its arguments, then
-# its failure and its absence; Delete into the trash (files and .trashinfo checked) and, with the
-# trash turned off in the settings file, for good.
+# its failure and its absence; Delete into the trash (files and .trashinfo checked), of files on a
+# volume without a trash (/dev/shm) after the question whether to delete them for good (both
+# answers), and, with the trash turned off in the settings file, for good.
 #
 # usage: rename_e2e.sh PICTARO VERSION OUTDIR
 # Exits 77 (skipped) when the virtual display or the input tools are missing.
@@ -211,6 +212,45 @@ Path=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1
     fail "$f.trashinfo has no deletion date"
 done
 exit_program
+
+# --- a volume without a trash: the question whether to delete for good ------------------------------
+
+# /dev/shm keeps no trash; where it is a file system of its own, its files cannot go to the trash
+# and Delete asks once whether to delete them for good.
+step delete-ask
+if [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$DIR")" ]; then
+  SHM=$(mktemp -d /dev/shm/pictaro-e2e.XXXXXX)
+  trap 'rm -rf "$SHM"; cleanup' EXIT
+  cp "$WORK/copies/a.png" "$SHM/kept.png"
+  cp "$WORK/copies/b.png" "$SHM/gone.png"
+  write_settings "\"FolderStart\"=\"$SHM\""
+  start_program env PATH="$BIN"
+  wait_until "the folder shown" "is grid.count 2"
+  # ask_permanently NAME ANSWER: Delete of NAME, Yes to the trash, ANSWER to deleting it for good.
+  # The second question follows the first at once, so no moment without a box is waited for.
+  ask_permanently() {
+    pick "$1"
+    click toolbar.ItemDelete
+    BOX_TEXT="Are you sure you want to move to the trash the file, $SHM/$1 ?"
+    wait_until "the box: $BOX_TEXT" '[ -n "$(window_with text "$BOX_TEXT")" ]'
+    shot "delete-ask-${1%.png}"
+    click "$(window_with text "$BOX_TEXT").button.text:Yes"
+    box "These files cannot be moved to the trash:"'\\n'"$SHM/$1"'\\n\\n'"Do you want to delete them permanently?" \
+      "delete-permanently-${1%.png}" "$2"
+  }
+  step delete-ask-no
+  ask_permanently kept.png No
+  wait_until "the grid read again" "is grid.count 2"
+  cmp -s "$SHM/kept.png" "$WORK/copies/a.png" || fail "kept.png changed or went"
+  step delete-ask-yes
+  ask_permanently gone.png Yes
+  wait_until "the grid read again" "is grid.count 1 && ! grid_has gone.png"
+  [ -e "$SHM/gone.png" ] && fail "gone.png still there"
+  for f in kept.png gone.png; do [ -e "$TRASH/files/$f" ] && fail "$f went to the home trash"; done
+  exit_program
+else
+  echo "note: /dev/shm is not a writable file system of its own here; the question is not tried"
+fi
 
 # --- delete for good -------------------------------------------------------------------------------
 

@@ -152,17 +152,18 @@ TEST(DeleteQuestion, NamesOneFileAndCountsMore) {
             "<Are you sure you want to move to the trash> <the file>, /p/these.jpg ?");
 }
 
-// The desktop's trash, in a temporary home: HOME and XDG_DATA_HOME point into it, so the files
-// there are on the home volume and go to $XDG_DATA_HOME/Trash.
-class TrashTest : public FileCommandsTest {
- protected:
+// The desktop's trash reads HOME and XDG_DATA_HOME once per process, so this program gets one
+// temporary home, with its data folder in it, before any test runs; the pictures' folders are
+// on its volume and go to $XDG_DATA_HOME/Trash.
+class TrashHome : public testing::Environment {
+ public:
+  static inline QTemporaryDir* home = nullptr;
+  static std::string trash() { return home->path().toStdString() + "/data/Trash/"; }
   void SetUp() override {
-    FileCommandsTest::SetUp();
+    home = new QTemporaryDir;
     savedHome = qgetenv("HOME"), savedData = qgetenv("XDG_DATA_HOME");
-    qputenv("HOME", QFile::encodeName(dir.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
-    trash = dir.path().toStdString() + "/data/Trash/";
-    folder = dir.path().toStdString() + "/photos/";
+    qputenv("HOME", QFile::encodeName(home->path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home->path() + "/data"));
   }
   void TearDown() override {
     qputenv("HOME", savedHome);
@@ -170,10 +171,21 @@ class TrashTest : public FileCommandsTest {
       qunsetenv("XDG_DATA_HOME");
     else
       qputenv("XDG_DATA_HOME", savedData);
-    FileCommandsTest::TearDown();
+    delete home;
   }
   QByteArray savedHome, savedData;
-  std::string trash;
+};
+const testing::Environment* const trashHome = testing::AddGlobalTestEnvironment(new TrashHome);
+
+// Each test starts with an empty trash in that home.
+class TrashTest : public FileCommandsTest {
+ protected:
+  void SetUp() override {
+    FileCommandsTest::SetUp();
+    fs::remove_all(trash);
+    folder = dir.path().toStdString() + "/photos/";
+  }
+  const std::string trash = TrashHome::trash();
 };
 
 TEST_F(TrashTest, DeleteMovesTheSelectedFilesToTheTrashWithWhereTheyCameFrom) {
