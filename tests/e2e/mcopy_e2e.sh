@@ -76,6 +76,21 @@ same_as_source "$P1/a.png" "$WORK/out/new folder/a-2.png"
 same_as_source "$P1/b.png" "$WORK/out/new folder/b-1.png"
 check "sources unchanged" sources_unchanged
 
+# The same run again: every name is taken now. The replace question comes once; "All" replaces
+# the first copy and the three after it without asking again.
+step copy-again-all
+printf 'not a picture' >"$WORK/out/new folder/a-1.png"
+printf 'not a picture' >"$WORK/out/new folder/b-2.png"
+press Button1
+wait_until "the replace question" "[ -n \"\$(window_with title 'Confirm File Replace')\" ] && ctl_is FileNameOld value a-1.png"
+focus "Confirm File Replace" "$(window_with title 'Confirm File Replace').active"
+shot copy-again-replace
+press BitBtn3
+wait_until "the run done, no further question" "is windows 1 && ctl_is Button1 enabled 1 && ctl_is ProgressBar1 visible 0"
+same_as_source "$P1/a.png" "$WORK/out/new folder/a-1.png"
+same_as_source "$P1/b.png" "$WORK/out/new folder/b-2.png"
+check "still four copies, sources unchanged" 'sources_unchanged && [ "$(ls -A "$WORK/out/new folder" | tr "\n" " ")" = "a-1.png a-2.png b-1.png b-2.png " ]'
+
 # --- copies beside each picture, in a child folder -------------------------------------------------
 
 step copy-tags-series
