@@ -271,6 +271,8 @@ void TFormBrowse::fillGrid(const std::vector<std::string>& list) {
   ThumbGrid1->Clear();
   dropPreviewLoad();
   ImageView1->Clear();
+  // The preview is empty now; the status bar must not go on describing the image it held.
+  setStatusTexts({}, {}, {});
   ThumbGrid1->SetImageCacheSize(static_cast<int>(list.size()));
   const std::vector<ThumbnailEntry> entries = gridEntries(list, Settings.ShowIN, Settings.ShowFN);
   for (const ThumbnailEntry& entry : entries) {

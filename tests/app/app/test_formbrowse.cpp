@@ -215,6 +215,22 @@ TEST_F(FormBrowseTest, FolderChangeSortsFillsAndPreviewsTheFirstFile) {
   EXPECT_EQ(form->SelectionSnapshot, std::vector<int>({0}));
 }
 
+// Switching tabs refills the grid from the other list and empties the preview; the status bar
+// goes blank with it instead of describing a picture no longer shown.
+TEST_F(FormBrowseTest, TabChangeEmptiesThePreviewAndTheStatusBar) {
+  threeFiles();
+  startIn(pics.path());
+  ASSERT_EQ(panel(1), "Selected: 1 of 3");
+  form->FavoritesList = {pic("c.png").toStdString()};
+  form->PageControl1->setCurrentIndex(1);
+  EXPECT_EQ(gridNames(), QStringList({"c.png"}));
+  EXPECT_EQ(form->ImageView1->Bitmap().Width(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(panel(i), "") << i;
+  form->PageControl1->setCurrentIndex(0);
+  EXPECT_EQ(gridNames(), QStringList({"A.jpg", "b.JPG", "c.png"}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(panel(i), "") << i;
+}
+
 TEST_F(FormBrowseTest, ANewerSelectionWinsOverAReadStillRunning) {
   threeFiles();
   startIn(pics.path());
