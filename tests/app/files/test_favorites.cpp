@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "app/ModalTesting.h"
 #include "app/TestFiles.h"
-#include "app/files/RecordedMessages.h"
 #include "app/files/WindowlessFilesHost.h"
 #include "files/FavoritesCommands.h"
 #include "shell/Messages.h"
@@ -25,7 +25,7 @@ class Favorites : public ::testing::Test {
   fs::path dir{tmp.path().toStdString()};
   WindowlessFilesHost host;
   TFavoritesCommands command{host};
-  RecordedMessages fake;
+  test::ScriptedMessages fake;
 
   void SetUp() override { setMessages(&fake); }
   void TearDown() override { setMessages(nullptr); }

@@ -17,8 +17,8 @@
 #include <deque>
 #include <filesystem>
 
+#include "app/ModalTesting.h"
 #include "app/TestFiles.h"
-#include "app/files/RecordedMessages.h"
 #include "app/files/WindowlessFilesHost.h"
 #include "files/FormMoveCopy.h"
 #include "files/FormTransferProgress.h"
@@ -81,7 +81,7 @@ class MoveCopy : public testing::Test {
   }
 
   QTemporaryDir dir;
-  RecordedMessages messages;
+  test::ScriptedMessages messages;
   Host host;
   TMoveCopyCommands commands{host};
 };
@@ -192,49 +192,33 @@ TEST_F(MoveCopy, TheHistoryGainsTheTextAsTypedBeforeAnyFileGoes) {
   EXPECT_EQ(read("history.txt"), path("dst/") + "\n" + path("dst") + "\n/older/\n");
 }
 
-// Runs `command`; once the destination dialog is open, `drive` works it (and closes it).
-void whileOpen(const std::function<void()>& command, const std::function<void(TFormMoveCopy&)>& drive) {
-  bool driven = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<TFormMoveCopy*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      ADD_FAILURE() << "the dialog did not open";
-      return;
-    }
-    driven = true;
-    drive(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  command();
-  EXPECT_TRUE(driven);
-}
-
 TEST_F(MoveCopy, TheDestinationDialogAsAPersonUsesIt) {
   select({"a.jpg", "b.jpg"});
   QDir(dir.path()).mkpath(QStringLiteral("dst/sub"));
   test::writeFile(path("history.txt"), path("dst/sub") + "\r\n" + path("dst/") + "\r\n");
 
-  whileOpen([&] { commands.copy(); },
-            [&](TFormMoveCopy& d) {
-              EXPECT_EQ(d.windowTitle(), QStringLiteral("Copy files"));
-              EXPECT_EQ(d.Label1->text(), QStringLiteral("Where would you like to copy these 2 files ?"));
-              EXPECT_EQ(d.PageControl1->currentWidget(), d.TabSheet1);
-              // Opens on the newest destination.
-              EXPECT_EQ(d.DirectoryTreeView1->Directory().toStdString(), path("dst/sub"));
-              EXPECT_EQ(d.LabeledEdit1->text().toStdString(), path("dst/sub/"));
-              ASSERT_EQ(d.ListBoxHistory->count(), 2);
-              // A history entry fills the field and leaves the folder list where it is.
-              d.PageControl1->setCurrentWidget(d.TabSheet2);
-              d.ListBoxHistory->setCurrentRow(1);
-              emit d.ListBoxHistory->itemClicked(d.ListBoxHistory->item(1));
-              EXPECT_EQ(d.LabeledEdit1->text().toStdString(), path("dst/"));
-              EXPECT_EQ(d.DirectoryTreeView1->Directory().toStdString(), path("dst/sub"));
-              // A folder chosen in the list fills the field.
-              d.DirectoryTreeView1->SetDirectory(QString::fromStdString(path("src")));
-              EXPECT_EQ(d.LabeledEdit1->text().toStdString(), path("src/"));
-              d.LabeledEdit1->setText(QString::fromStdString(path("dst/")));
-              d.BtnOk->click();
-            });
+  test::whileOpen<TFormMoveCopy>([&] { commands.copy(); },
+                                 [&](TFormMoveCopy& d) {
+                                   EXPECT_EQ(d.windowTitle(), QStringLiteral("Copy files"));
+                                   EXPECT_EQ(d.Label1->text(),
+                                             QStringLiteral("Where would you like to copy these 2 files ?"));
+                                   EXPECT_EQ(d.PageControl1->currentWidget(), d.TabSheet1);
+                                   // Opens on the newest destination.
+                                   EXPECT_EQ(d.DirectoryTreeView1->Directory().toStdString(), path("dst/sub"));
+                                   EXPECT_EQ(d.LabeledEdit1->text().toStdString(), path("dst/sub/"));
+                                   ASSERT_EQ(d.ListBoxHistory->count(), 2);
+                                   // A history entry fills the field and leaves the folder list where it is.
+                                   d.PageControl1->setCurrentWidget(d.TabSheet2);
+                                   d.ListBoxHistory->setCurrentRow(1);
+                                   emit d.ListBoxHistory->itemClicked(d.ListBoxHistory->item(1));
+                                   EXPECT_EQ(d.LabeledEdit1->text().toStdString(), path("dst/"));
+                                   EXPECT_EQ(d.DirectoryTreeView1->Directory().toStdString(), path("dst/sub"));
+                                   // A folder chosen in the list fills the field.
+                                   d.DirectoryTreeView1->SetDirectory(QString::fromStdString(path("src")));
+                                   EXPECT_EQ(d.LabeledEdit1->text().toStdString(), path("src/"));
+                                   d.LabeledEdit1->setText(QString::fromStdString(path("dst/")));
+                                   d.BtnOk->click();
+                                 });
   EXPECT_EQ(read("dst/a.jpg"), "new a.jpg");
   EXPECT_EQ(read("dst/b.jpg"), "new b.jpg");
   EXPECT_EQ(host.rereads, 0);
@@ -244,13 +228,14 @@ TEST_F(MoveCopy, TheDestinationDialogAsAPersonUsesIt) {
   host.selection = {0};
   fs::remove(path("history.txt"));
   test::writeFile(path("history.txt"), "/gone/\r\n");
-  whileOpen([&] { commands.move(); },
-            [&](TFormMoveCopy& d) {
-              EXPECT_EQ(d.windowTitle(), QStringLiteral("Move files"));
-              EXPECT_EQ(d.Label1->text(), QStringLiteral("Where would you like to move the file, a.jpg ?"));
-              EXPECT_EQ(d.DirectoryTreeView1->Directory(), QDir::homePath()) << "the newest entry is gone";
-              d.BitBtn2->click();
-            });
+  test::whileOpen<TFormMoveCopy>(
+      [&] { commands.move(); },
+      [&](TFormMoveCopy& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Move files"));
+        EXPECT_EQ(d.Label1->text(), QStringLiteral("Where would you like to move the file, a.jpg ?"));
+        EXPECT_EQ(d.DirectoryTreeView1->Directory(), QDir::homePath()) << "the newest entry is gone";
+        d.BitBtn2->click();
+      });
   EXPECT_EQ(read("src/a.jpg"), "new a.jpg");
   EXPECT_EQ(host.rereads, 0);
   EXPECT_EQ(read("history.txt"), "/gone/\n");

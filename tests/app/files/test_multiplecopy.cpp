@@ -19,8 +19,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "app/ModalTesting.h"
 #include "app/TestFiles.h"
-#include "app/files/RecordedMessages.h"
 #include "app/files/WindowlessFilesHost.h"
 #include "files/FileOps.h"
 #include "files/FormMultipleCopy.h"
@@ -49,7 +49,7 @@ class MultipleCopy : public ::testing::Test {
   fs::path dir{tmp.path().toStdString()};
   WindowlessFilesHost host;
   TMultipleCopyCommand command{host};
-  RecordedMessages fake;
+  test::ScriptedMessages fake;
 
   void SetUp() override { setMessages(&fake); }
   void TearDown() override { setMessages(nullptr); }
