@@ -15,7 +15,7 @@ namespace pictaro {
 std::string historyFilePath(const std::string& programFolder,
                             const std::function<std::optional<std::string>(const char*)>& env) {
   if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK) == 0) return programFolder + "/history.txt";
-  // The base directory specification ignores a relative XDG_DATA_HOME.
+  // The XDG base directory rules ignore a relative XDG_DATA_HOME.
   std::string data;
   if (const auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/') {
     data = *xdg;
