@@ -94,9 +94,9 @@ std::vector<TCommandItem> buildItems() {
       {"TBWave", P::MenuBar, "Edit/Effects", "Wave ...", "", C::EditOperation, ""},
       {"TBMorph", P::MenuBar, "Edit/Effects", "Morph ...", "", C::EditOperation, ""},
       {"TBUserFilt", P::MenuBar, "Edit/Effects", "User Filter ...", "", C::EditOperation, ""},
-      {"TBRemoveRedEye", P::MenuBar, "Edit", "Remove Red Eye ...", "", C::EditOperation, "pictaro-red-eye", K::Plain,
+      {"TBRemoveRedEye", P::MenuBar, "Edit", "Remove Red Eye ...", "", C::RemoveRedEye, "pictaro-red-eye", K::Plain,
        true},
-      {"TBGetRGB", P::MenuBar, "Edit", "Get RGB Channels", "", C::EditOperation, "pictaro-rgb-channels"},
+      {"TBGetRGB", P::MenuBar, "Edit", "Get RGB Channels", "", C::GetRGB, "pictaro-rgb-channels"},
 
       // Menu bar: "Thumbnails".
       {"TBFName", P::MenuBar, "Thumbnails/File Sorting", "File Name", "", C::SortName, "", K::SortRadio, false, true},

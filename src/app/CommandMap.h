@@ -60,7 +60,9 @@ enum class TCommand {
   FlipVer,
   Resize,
   Crop,
-  EditOperation,  // the colour, effect, red-eye and channel items of the "Edit" menu
+  EditOperation,  // the colour and effect items of the "Edit" menu
+  RemoveRedEye,
+  GetRGB,
 };
 
 enum class TItemPlace { Toolbar, MenuBar, Popup };

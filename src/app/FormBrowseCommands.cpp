@@ -18,6 +18,7 @@
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "editing/ToolDialogCommands.h"
 #include "files/FavoritesCommands.h"
 #include "files/FileCommands.h"
 #include "files/MoveCopyCommands.h"
@@ -70,6 +71,8 @@ void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::RotCustom, [this](QAction*) { TBRotCustomClick(); });
   m_commands.add(TCommand::Resize, [this](QAction*) { TBResizeClick(); });
   m_commands.add(TCommand::Crop, [this](QAction*) { TBCropClick(); });
+  m_commands.add(TCommand::RemoveRedEye, [this](QAction*) { TBRemoveRedEyeClick(); });
+  m_commands.add(TCommand::GetRGB, [this](QAction*) { TBGetRGBClick(); });
   m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
   m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
 }
@@ -120,6 +123,8 @@ void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
 void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }
 void TFormBrowse::TBResizeClick() { m_geometry->resize(); }
 void TFormBrowse::TBCropClick() { m_geometry->crop(); }
+void TFormBrowse::TBRemoveRedEyeClick() { m_toolDialogs->removeRedEye(); }
+void TFormBrowse::TBGetRGBClick() { m_toolDialogs->getRGBChannels(); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
   holdingActivation([&] { m_editing->savePendingFastEdits(indices); });
 }
