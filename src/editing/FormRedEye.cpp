@@ -25,7 +25,7 @@ constexpr double kZoomStep = 1.4142135623730951;  // sqrt 2: two steps double th
 QAction* toolAction(QToolBar* bar, const char* name, const char* text, const char* icon) {
   QAction* action = bar->addAction(commandIcon(QString::fromLatin1(icon)), QString::fromLatin1(text));
   action->setObjectName(QString::fromLatin1(name));
-  action->setToolTip(QString::fromLatin1(text));
+  // Without a tool tip of its own the hint is the (translated) text.
   // The button goes by the item's name too, so that it can be found like any other control.
   bar->widgetForAction(action)->setObjectName(QString::fromLatin1(name));
   return action;

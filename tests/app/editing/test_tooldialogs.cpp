@@ -314,6 +314,7 @@ QStringList textsOf(const QWidget& dialog) {
   for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
   for (const QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
   for (const QAction* action : dialog.findChildren<QAction*>()) texts << action->text() << action->toolTip();
+  texts.removeAll(QString());
   return texts;
 }
 
