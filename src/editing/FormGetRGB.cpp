@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <exception>
@@ -91,6 +92,13 @@ TFormGetRGB::TFormGetRGB(QWidget* parent, const TLangChanger* lang)
   layout->addLayout(bottom);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
+  for (TImageView* view : views) {
+    const auto follow = [this, view] { followView(view); };
+    connect(view, &TImageView::ZoomIn, this, follow);
+    connect(view, &TImageView::ZoomOut, this, follow);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+  }
   connect(BitBtnSaveRed, &QPushButton::clicked, this, [this] { BitBtnSaveRedClick(); });
   connect(BitBtnSaveGreen, &QPushButton::clicked, this, [this] { BitBtnSaveGreenClick(); });
   connect(BitBtnSaveBlue, &QPushButton::clicked, this, [this] { BitBtnSaveBlueClick(); });
@@ -116,6 +124,19 @@ void TFormGetRGB::FormShow() {
     view->Update();
     view->Fit();
   }
+}
+
+void TFormGetRGB::followView(const TImageView* source) {
+  // The followers' own scroll changes must not lead back while they are being moved.
+  if (m_following) return;
+  m_following = true;
+  for (TImageView* view : {ImageViewRed, ImageViewGreen, ImageViewBlue}) {
+    if (view == source) continue;
+    if (view->Zoom() != source->Zoom()) view->SetZoom(source->Zoom());
+    view->horizontalScrollBar()->setValue(source->horizontalScrollBar()->value());
+    view->verticalScrollBar()->setValue(source->verticalScrollBar()->value());
+  }
+  m_following = false;
 }
 
 void TFormGetRGB::BitBtnSaveRedClick() { saveChannel(*ImageViewRed, "_Red"); }

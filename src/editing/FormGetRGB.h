@@ -1,10 +1,9 @@
 #pragma once
 // The channel dialog: the red, green and blue channels of the preview image as three gray
-// pictures side by side, each fitted into its view when the dialog shows and zoomed and scrolled
-// with the mouse. "Save RED" / "Save GREEN" / "Save BLUE" ask for a name and write one channel;
-// "Save ALL" asks once and writes all three beside the chosen name. A file that cannot be
-// written ends the save in the error box (the channels after it are not written); the dialog
-// stays open. Interface thread only.
+// pictures side by side, each fitted into its view when the dialog shows; zooming or scrolling
+// one with the mouse moves the other two alike. "Save RED" / "Save GREEN" / "Save BLUE" ask for a name and write one
+// channel; "Save ALL" asks once and writes all three beside the chosen name. A file that cannot be written ends the
+// save in the error box (the channels after it are not written); the dialog stays open. Interface thread only.
 
 #include <QDialog>
 #include <functional>
@@ -59,6 +58,8 @@ class TFormGetRGB : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The other two views take `source`'s zoom and scroll position.
+  void followView(const TImageView* source);
   void saveChannel(const TImageView& view, const char* suffix);
   std::optional<std::string> askName(const std::string& name, const TIEBitmap& image);
   // Writes the images in order; the first failure ends in the error box and stops the rest.
@@ -69,6 +70,7 @@ class TFormGetRGB : public QDialog {
   std::string m_sourceName;
   std::string m_folder;  // where the save dialog opens: the source's folder, then the last one chosen
   std::string m_lastName;
+  bool m_following = false;
 };
 
 }  // namespace pictaro

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -253,6 +256,22 @@ TEST_F(ChannelDialog, ViewsHoldTheChannelsAndThePreviewKeepsItsUndoStore) {
                            EXPECT_EQ(pixel(d.ImageViewBlue->Bitmap(), 5, 7), (Rgb{112, 112, 112}));
                            // Fitted: the whole picture shows.
                            EXPECT_LE(d.ImageViewRed->Zoom(), d.ImageViewRed->GetIdealZoom() + 1e-9);
+                           // A click zooms the red view in; the others follow, and follow its scrolling.
+                           d.ImageViewRed->SetZoom(2000);  // large enough to scroll
+                           QWidget* port = d.ImageViewRed->viewport();
+                           const QPointF at(port->width() / 2, port->height() / 2);
+                           for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                             QMouseEvent event(type, at, port->mapToGlobal(at), Qt::LeftButton,
+                                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                               Qt::NoModifier);
+                             QApplication::sendEvent(port, &event);
+                           }
+                           EXPECT_GT(d.ImageViewRed->Zoom(), 2000);
+                           EXPECT_EQ(d.ImageViewGreen->Zoom(), d.ImageViewRed->Zoom());
+                           EXPECT_EQ(d.ImageViewBlue->Zoom(), d.ImageViewRed->Zoom());
+                           d.ImageViewRed->horizontalScrollBar()->setValue(10);
+                           EXPECT_EQ(d.ImageViewGreen->horizontalScrollBar()->value(), 10);
+                           EXPECT_EQ(d.ImageViewBlue->horizontalScrollBar()->value(), 10);
                            d.BitBtnSaveGreen->click();  // cancelled: nothing written
                            d.BitBtnClose->click();
                          });
