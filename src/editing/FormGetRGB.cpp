@@ -47,6 +47,7 @@ TImageView* channelView(QWidget* parent, const char* name) {
   view->setFixedSize(kViewSide, kViewSide);
   view->SetMouseZoom(true);
   view->SetMouseScroll(true);
+  view->SetSmoothZoom(true);
   return view;
 }
 

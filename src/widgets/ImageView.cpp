@@ -226,6 +226,11 @@ const QImage& TImageView::reducedImage(int width, int height) {
   return m_reduced;
 }
 
+void TImageView::SetSmoothZoom(bool on) {
+  m_smoothZoom = on;
+  viewport()->update();
+}
+
 void TImageView::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
   p.fillRect(event->rect(), BackgroundColor());
@@ -240,7 +245,7 @@ void TImageView::paintEvent(QPaintEvent* event) {
     const QImage& reduced = reducedImage(g.contentWidth(), g.contentHeight());
     p.drawImage(visible.topLeft(), reduced, visible.translated(-content.topLeft()));
   } else {
-    // At 100 % and above: the source pixels under the visible part, stretched without filtering.
+    // At 100 % and above: the source pixels under the visible part, stretched.
     const int sx1 = std::max(0, static_cast<int>(std::floor(g.viewToImageX(visible.left()))));
     const int sy1 = std::max(0, static_cast<int>(std::floor(g.viewToImageY(visible.top()))));
     const int sx2 = std::min(m_bitmap.Width(), static_cast<int>(std::ceil(g.viewToImageX(visible.right() + 1))));
@@ -248,6 +253,7 @@ void TImageView::paintEvent(QPaintEvent* event) {
     const QImage part = IEBitmapToQImage(m_bitmap, sx1, sy1, sx2 - sx1, sy2 - sy1);
     const QRectF target(g.imageToViewX(sx1), g.imageToViewY(sy1), (sx2 - sx1) * g.scaleX(), (sy2 - sy1) * g.scaleY());
     p.setClipRect(visible);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, m_smoothZoom);
     p.drawImage(target, part);
     p.setClipping(false);
   }

@@ -81,6 +81,10 @@ class TImageView : public QAbstractScrollArea, public IEAttachedView {
   void SetMouseScroll(bool on) { m_mouseScroll = on; }
   bool MouseScroll() const { return m_mouseScroll; }
   void SetSelectionMode(TSelectionMode mode) { m_selectionMode = mode; }
+  // Above 100 %, pixels are drawn as sharp squares, or blended linearly between their centres
+  // when this is on.
+  void SetSmoothZoom(bool on);
+  bool SmoothZoom() const { return m_smoothZoom; }
   TSelectionMode SelectionMode() const { return m_selectionMode; }
 
   // Selection: right and bottom exclusive, clamped to the image (left and top to 0 .. size - 1,
@@ -149,6 +153,7 @@ class TImageView : public QAbstractScrollArea, public IEAttachedView {
   double m_zoom = 100.0;
   bool m_mouseZoom = false;
   bool m_mouseScroll = false;
+  bool m_smoothZoom = false;
   TSelectionMode m_selectionMode = smNone;
   TViewSelection m_selection;
   int m_gridCount = 1;

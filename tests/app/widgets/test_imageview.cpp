@@ -464,6 +464,24 @@ TEST(ImageViewPaint, ReducedImageIsFiltered) {
   EXPECT_NEAR(qGray(shot.pixel(10, 10)), 128, 20);
 }
 
+TEST(ImageViewPaint, SmoothZoomBlendsEnlargedPixels) {
+  // A black and a white pixel side by side at 1000 %: sharp squares, or a ramp between them.
+  TIEBitmap pair(2, 1, ie8g);
+  pair.Scanline(0)[1] = 255;
+  ViewFixture f(1, 1, 40, 20);
+  f.view.AssignBitmap(pair);
+  f.view.SetZoom(1000);
+  const auto grayBetween = [&] {
+    const QImage shot = f.vp()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return qGray(shot.pixel(19, 10));  // just left of the border between the two
+  };
+  EXPECT_EQ(grayBetween(), 0);
+  f.view.SetSmoothZoom(true);
+  const int blended = grayBetween();
+  EXPECT_GT(blended, 60);
+  EXPECT_LT(blended, 195);
+}
+
 // ---- processing through the view ---------------------------------------------------------------
 
 TEST(ImageViewProcessing, RegionOperationRunsOnTheViewsSelection) {
