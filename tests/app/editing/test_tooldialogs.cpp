@@ -190,6 +190,25 @@ TEST_F(RedEyeDialog, ZoomStepsAndHelpText) {
             "Press the Remove button after selection is complete.");
 }
 
+TEST(ToolDialogsWithoutImage, OpenWithEmptyViewsAndChangeNothing) {
+  WindowlessEditHost host;
+  TToolDialogCommands commands{host};
+  whileOpen<TFormRedEye>([&] { commands.removeRedEye(); },
+                         [](TFormRedEye& d) {
+                           EXPECT_TRUE(d.image().empty());
+                           d.TBRemove->trigger();
+                           d.TBExit->trigger();
+                         });
+  EXPECT_TRUE(host.view.Bitmap.empty());
+  whileOpen<TFormGetRGB>([&] { commands.getRGBChannels(); },
+                         [](TFormGetRGB& d) {
+                           EXPECT_TRUE(d.ImageViewRed->Bitmap().empty());
+                           EXPECT_TRUE(d.ImageViewBlue->Bitmap().empty());
+                           d.BitBtnClose->click();
+                         });
+  EXPECT_TRUE(host.view.Bitmap.empty());
+}
+
 // ---- The channel dialog -------------------------------------------------------------------------
 
 // The preview's thumbnail is a file of the test's choosing.
