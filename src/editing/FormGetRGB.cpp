@@ -184,7 +184,6 @@ std::optional<std::string> TFormGetRGB::askName(const std::string& name, const T
   if (result != QDialog::Accepted) return std::nullopt;
   const std::string chosen = encoded(dialog.chosenFile());
   m_folder = encoded(QFileInfo(dialog.chosenFile()).absolutePath());
-  m_lastName = chosen;
   return chosen;
 }
 

@@ -69,7 +69,6 @@ class TFormGetRGB : public QDialog {
   TAskName m_ask;
   std::string m_sourceName;
   std::string m_folder;  // where the save dialog opens: the source's folder, then the last one chosen
-  std::string m_lastName;
   bool m_following = false;
 };
 
