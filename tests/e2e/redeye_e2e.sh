@@ -75,6 +75,15 @@ check "the circle holds the pupil" "[ $L -le 295 ] && [ $T -le 215 ] && [ $R -ge
   [ $((R - L)) = $((B - T)) ]"
 shot red-eye-circle
 
+press TBHelp
+# The probe writes line breaks as \n; awk's -v reads \\n as that.
+HELP='Select Red Eye: click and move mouse to select the region.\\nSHIFT key allows selection of multiple regions.\\nSimultaneously pressing ALT causes the selection to maintain its aspect ratio.\\nYou can move the selection.\\n\\nPress the Remove button after selection is complete.'
+wait_until "the help box" '[ -n "$(window_with text "$HELP")" ]'
+shot red-eye-help
+click "$(window_with text "$HELP").button.text:OK"
+wait_until "the help box closed" '[ -z "$(window_with text "$HELP")" ]'
+check "the circle kept" "[ '$(val "$W.selection")' = '$L,$T,$R,$B' ]"
+
 press TBRemove
 wait_until "one removal to undo" "is $W.action.TBUndo.enabled 1"
 press TBRemove
