@@ -1,11 +1,12 @@
 #!/bin/bash
 # The colour modes of the "Edit" menu driven as a person would, each on its own copy of a photo:
 # AutoEqualize, Convert to 24 bit (on a black-and-white copy), Convert to Gray, the two dithered
-# black-and-white conversions and Negative, each followed by File -> Save; then Convert to BW
-# Threshold with the slider moved by keyboard and OK, and once more left at 255 and closed with
-# Esc (the dialog cannot be cancelled: it converts all the same). Every saved file must decode to
-# the pixels pictaro-cli makes of the same operation on the same original. The pictures are PNG,
-# decoded from a JPEG photo, so that both sides write the same lossless file.
+# black-and-white conversions and Negative (once taken back by Undo Changes), each followed by
+# File -> Save; then Convert to BW Threshold with the slider moved by keyboard and OK, and once
+# more left at 255 and closed with Esc (the dialog cannot be cancelled: it converts all the
+# same). Every saved file must decode to the pixels pictaro-cli makes of the same operation on
+# the same original. The pictures are PNG, decoded from a JPEG photo, so that both sides write
+# the same lossless file.
 #
 # usage: colormodes_e2e.sh PICTARO VERSION OUTDIR   (PICTARO_CLI in the environment names pictaro-cli)
 # Exits 77 (skipped) when the virtual display, the input tools or pictaro-cli are missing.
@@ -89,6 +90,21 @@ direct bw.png "Color Mode" TBConvertto24bit ConvertTo24Bit
 direct gray.png "Color Mode" TBConverttogray ConvertToGray
 direct ordered.png "Color Mode" TBConvertToBWOrdered ConvertToBWOrdered
 direct floyd.png "Color Mode" TBConvertToBW_FloydSteinberg ConvertToBW_FloydSteinberg
+
+# Undo Changes takes a colour command back whole: nothing left to save, the file untouched.
+step undo
+show negative.png
+menu menubar.TBEdit popup.text:Effects popup.TBNegative
+wait_until "inverted, one undo step" "is fastedit.canUndo 1"
+menu menubar.TBEdit popup.TBUndo
+wait_until "undone" "is fastedit.canUndo 0"
+click menubar.TBFile
+wait_until "the File menu open" "has popup.TBSave"
+check "nothing to save" "is action.TBSave.enabled 0"
+key Escape
+wait_until "menus closed" "is popups 0"
+cmp -s "$PICS/negative.png" "$ORIG/negative.png" || fail "the file changed without a save"
+
 direct negative.png Effects TBNegative Negative
 
 # --- the threshold dialog --------------------------------------------------------------------------
