@@ -56,7 +56,7 @@ TFormThreshold::TFormThreshold(QWidget* parent, const TLangChanger* lang)
 int TFormThreshold::threshold() const { return RxSlider1->value(); }
 
 void TFormThreshold::RxSlider1Change() {
-  // Dragging and clicking the groove land anywhere; the value stays on the slider's steps.
+  // A drag lands anywhere; the value stays on the slider's steps.
   const int value = RxSlider1->value();
   const int onStep = std::min(RxSlider1->maximum(), (value + kStep / 2) / kStep * kStep);
   if (onStep != value) {
