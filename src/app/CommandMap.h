@@ -60,7 +60,14 @@ enum class TCommand {
   FlipVer,
   Resize,
   Crop,
-  EditOperation,  // the colour and effect items of the "Edit" menu
+  EditOperation,  // the colour and effect items of the "Edit" menu not yet built
+  AutoEqualize,
+  ConvertTo24Bit,
+  ConvertToGray,
+  ConvertToBWOrdered,
+  ConvertToBWThreshold,
+  ConvertToBWFloydSteinberg,
+  Negative,
   RemoveRedEye,
   GetRGB,
 };

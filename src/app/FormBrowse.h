@@ -53,6 +53,7 @@ class TEditSession;
 class TFavoritesCommands;
 class TFileCommands;
 class TGeometryCommands;
+class TColorCommands;
 class TToolDialogCommands;
 class TMoveCopyCommands;
 class TFormBrowseHost;
@@ -185,6 +186,13 @@ class TFormBrowse : public QMainWindow {
   void TBRotCustomClick();
   void TBResizeClick();
   void TBCropClick();
+  void TBAutoEqualizeClick();
+  void TBConvertto24bitClick();
+  void TBConverttograyClick();
+  void TBConvertToBWOrderedClick();
+  void TBConvertToBWThresholdClick();
+  void TBConvertToBW_FloydSteinbergClick();
+  void TBNegativeClick();
   void TBRemoveRedEyeClick();
   void TBGetRGBClick();
 
@@ -256,6 +264,7 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
   std::unique_ptr<TGeometryCommands> m_geometry;
+  std::unique_ptr<TColorCommands> m_color;
   std::unique_ptr<TToolDialogCommands> m_toolDialogs;
   std::unique_ptr<TMultipleCopyCommand> m_multipleCopy;
   std::unique_ptr<TFavoritesCommands> m_favorites;
