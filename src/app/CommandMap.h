@@ -61,6 +61,12 @@ enum class TCommand {
   Resize,
   Crop,
   EditOperation,  // the colour, effect, red-eye and channel items of the "Edit" menu
+  AllColorAdjust,
+  Contrast,
+  HSV,
+  HSL,
+  RGB,
+  Gamma,
 };
 
 enum class TItemPlace { Toolbar, MenuBar, Popup };

@@ -19,6 +19,7 @@
 #include "browse/ZoomLevel.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "editing/PreviewCommands.h"
 #include "files/FavoritesCommands.h"
 #include "files/FileCommands.h"
 #include "files/MoveCopyCommands.h"
@@ -70,6 +71,7 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
       m_host(std::make_unique<TFormBrowseHost>(*this)),
       m_editing(std::make_unique<TEditSession>(*m_host)),
       m_geometry(std::make_unique<TGeometryCommands>(*m_host)),
+      m_previews(std::make_unique<TPreviewCommands>(*m_host)),
       m_multipleCopy(std::make_unique<TMultipleCopyCommand>(*m_host)),
       m_favorites(std::make_unique<TFavoritesCommands>(*m_host)),
       m_files(std::make_unique<TFileCommands>(*m_host)),

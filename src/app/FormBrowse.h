@@ -53,6 +53,7 @@ class TEditSession;
 class TFavoritesCommands;
 class TFileCommands;
 class TGeometryCommands;
+class TPreviewCommands;
 class TMoveCopyCommands;
 class TFormBrowseHost;
 class TImageView;
@@ -184,6 +185,12 @@ class TFormBrowse : public QMainWindow {
   void TBRotCustomClick();
   void TBResizeClick();
   void TBCropClick();
+  void TBAllColorAdjustClick();
+  void TBContrastClick();
+  void TBHSVClick();
+  void TBHSLClick();
+  void TBRGBClick();
+  void TBGammaClick();
 
   void ItemRenameClick();
   void ItemDeleteClick();
@@ -253,6 +260,7 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TFormBrowseHost> m_host;
   std::unique_ptr<TEditSession> m_editing;
   std::unique_ptr<TGeometryCommands> m_geometry;
+  std::unique_ptr<TPreviewCommands> m_previews;
   std::unique_ptr<TMultipleCopyCommand> m_multipleCopy;
   std::unique_ptr<TFavoritesCommands> m_favorites;
   std::unique_ptr<TFileCommands> m_files;

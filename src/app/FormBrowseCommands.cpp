@@ -18,6 +18,7 @@
 #include "app/FormBrowse.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "editing/PreviewCommands.h"
 #include "files/FavoritesCommands.h"
 #include "files/FileCommands.h"
 #include "files/MoveCopyCommands.h"
@@ -70,6 +71,12 @@ void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::RotCustom, [this](QAction*) { TBRotCustomClick(); });
   m_commands.add(TCommand::Resize, [this](QAction*) { TBResizeClick(); });
   m_commands.add(TCommand::Crop, [this](QAction*) { TBCropClick(); });
+  m_commands.add(TCommand::AllColorAdjust, [this](QAction*) { TBAllColorAdjustClick(); });
+  m_commands.add(TCommand::Contrast, [this](QAction*) { TBContrastClick(); });
+  m_commands.add(TCommand::HSV, [this](QAction*) { TBHSVClick(); });
+  m_commands.add(TCommand::HSL, [this](QAction*) { TBHSLClick(); });
+  m_commands.add(TCommand::RGB, [this](QAction*) { TBRGBClick(); });
+  m_commands.add(TCommand::Gamma, [this](QAction*) { TBGammaClick(); });
   m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
   m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
 }
@@ -120,6 +127,12 @@ void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
 void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }
 void TFormBrowse::TBResizeClick() { m_geometry->resize(); }
 void TFormBrowse::TBCropClick() { m_geometry->crop(); }
+void TFormBrowse::TBAllColorAdjustClick() { m_previews->doPreviews(IEAllColorAdjustPages()); }
+void TFormBrowse::TBContrastClick() { m_previews->doPreviews({peContrast}); }
+void TFormBrowse::TBHSVClick() { m_previews->doPreviews({peHSV}); }
+void TFormBrowse::TBHSLClick() { m_previews->doPreviews({peHSL}); }
+void TFormBrowse::TBRGBClick() { m_previews->doPreviews({peRGB}); }
+void TFormBrowse::TBGammaClick() { m_previews->doPreviews({peGamma}); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
   holdingActivation([&] { m_editing->savePendingFastEdits(indices); });
 }
