@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -19,6 +20,7 @@
 #include "editing/PreviewRenderer.h"
 #include "imaging/ops/ColorAdjust.h"
 #include "imaging/ops/Effects.h"
+#include "shell/LangChanger.h"
 #include "widgets/ImageView.h"
 
 namespace pictaro {
@@ -313,6 +315,32 @@ TEST_F(PreviewDialog, NoDialogForATinyImageOrAPageNotBuilt) {
   commands.doPreviews({peLens});
   EXPECT_FALSE(host.proc.CanUndo());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(PreviewTranslation, TheShippedGermanFileTranslatesEveryText) {
+  TLangChanger lang;
+  ASSERT_EQ(lang.SetLangFile(QStringLiteral(PICTARO_SOURCE_DIR "/lang/German.lng")), TLangChanger::FileState::Loaded);
+  TFormPreviews dialog(IEAllColorAdjustPages(), nullptr, &lang);
+  // Every text, hints and tab captions included.
+  auto texts = [&dialog] {
+    QStringList t{dialog.windowTitle()};
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) t << label->text();
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) t << button->text();
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) t << widget->toolTip();
+    for (int i = 0; i < dialog.PageControl1->count(); ++i) t << dialog.PageControl1->tabText(i);
+    t.removeAll(QString());
+    return t;
+  };
+  const QStringList same{"OK", "<<", "HSV", "HSL", "RGB", "Gamma", "Amplitude"};
+  const QStringList english = texts();
+  lang.TranslateForm(&dialog);
+  const QStringList german = texts();
+  ASSERT_EQ(english.size(), german.size());
+  for (qsizetype i = 0; i < english.size(); ++i) {
+    if (same.contains(english[i])) continue;
+    EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
+  }
+  EXPECT_EQ(dialog.PageControl1->tabText(dialog.PageControl1->count() - 2), "Gammakorrektur");
 }
 
 }  // namespace
