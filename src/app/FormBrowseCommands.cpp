@@ -127,12 +127,12 @@ void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
 void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }
 void TFormBrowse::TBResizeClick() { m_geometry->resize(); }
 void TFormBrowse::TBCropClick() { m_geometry->crop(); }
-void TFormBrowse::TBAllColorAdjustClick() { m_previews->doPreviews(IEAllColorAdjustPages()); }
-void TFormBrowse::TBContrastClick() { m_previews->doPreviews({peContrast}); }
-void TFormBrowse::TBHSVClick() { m_previews->doPreviews({peHSV}); }
-void TFormBrowse::TBHSLClick() { m_previews->doPreviews({peHSL}); }
-void TFormBrowse::TBRGBClick() { m_previews->doPreviews({peRGB}); }
-void TFormBrowse::TBGammaClick() { m_previews->doPreviews({peGamma}); }
+void TFormBrowse::TBAllColorAdjustClick() { m_previews->DoPreviews(IEAllColorAdjustPages()); }
+void TFormBrowse::TBContrastClick() { m_previews->DoPreviews({peContrast}); }
+void TFormBrowse::TBHSVClick() { m_previews->DoPreviews({peHSV}); }
+void TFormBrowse::TBHSLClick() { m_previews->DoPreviews({peHSL}); }
+void TFormBrowse::TBRGBClick() { m_previews->DoPreviews({peRGB}); }
+void TFormBrowse::TBGammaClick() { m_previews->DoPreviews({peGamma}); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
   holdingActivation([&] { m_editing->savePendingFastEdits(indices); });
 }

@@ -9,7 +9,7 @@
 
 namespace pictaro {
 
-void TPreviewCommands::doPreviews(TPreviewEffects pages) {
+void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   pages = pages.contains(peAll) ? IEBuiltPreviewPages() : pages & IEBuiltPreviewPages();
   TImageProc& proc = m_host.previewProc();
   const TIEBitmap& image = m_host.previewBitmap();

@@ -18,7 +18,7 @@ class TPreviewCommands {
   explicit TPreviewCommands(TEditHost& host) : m_host(host) {}
 
   // Opens the dialog on the pages of `pages` built so far (none: nothing opens).
-  void doPreviews(TPreviewEffects pages);
+  void DoPreviews(TPreviewEffects pages);
 
  private:
   TEditHost& m_host;

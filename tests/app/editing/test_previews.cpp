@@ -174,7 +174,7 @@ void waitForResult(TFormPreviews& d) {
 
 TEST_F(PreviewDialog, TheResultPaneFollowsTheControlsWhileLocked) {
   load(1000, 700);
-  whileOpen<TFormPreviews>([&] { commands.doPreviews({peRGB}); },
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peRGB}); },
                            [](TFormPreviews& d) {
                              EXPECT_EQ(d.windowTitle(), "Previews");
                              EXPECT_EQ(d.PageControl1->count(), 1);
@@ -212,7 +212,7 @@ TEST_F(PreviewDialog, TheResultPaneFollowsTheControlsWhileLocked) {
 TEST_F(PreviewDialog, OkRunsThePageOnTheWholeImageWithOneUndoEntry) {
   load(900, 650);
   const TIEBitmap before = host.view.Bitmap.copy();
-  whileOpen<TFormPreviews>([&] { commands.doPreviews(IEAllColorAdjustPages()); },
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews(IEAllColorAdjustPages()); },
                            [](TFormPreviews& d) {
                              EXPECT_EQ(d.PageControl1->count(), 6);
                              d.PageControl1->setCurrentWidget(d.TrackBarGamma->parentWidget());
@@ -233,7 +233,7 @@ TEST_F(PreviewDialog, OkRunsThePageOnTheWholeImageWithOneUndoEntry) {
 TEST_F(PreviewDialog, CancelChangesNothing) {
   load(300, 200);
   const TIEBitmap before = host.view.Bitmap.copy();
-  whileOpen<TFormPreviews>([&] { commands.doPreviews({peContrast}); },
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peContrast}); },
                            [](TFormPreviews& d) {
                              d.TrackBarContrast->setValue(80);
                              d.BtnCopyResult->click();
@@ -248,7 +248,7 @@ TEST_F(PreviewDialog, CopyingTheResultBackStacksEffects) {
   const TIEBitmap before = host.view.Bitmap.copy();
   whileOpen<TFormPreviews>(
       [&] {
-        commands.doPreviews({peContrast, peRGB});
+        commands.DoPreviews({peContrast, peRGB});
       },
       [](TFormPreviews& d) {
         d.PageControl1->setCurrentIndex(1);
@@ -272,7 +272,7 @@ TEST_F(PreviewDialog, CopyingTheResultBackStacksEffects) {
 TEST_F(PreviewDialog, ResetBringsBackTheImageTheDialogOpenedWith) {
   load(120, 90);
   const TIEBitmap before = host.view.Bitmap.copy();
-  whileOpen<TFormPreviews>([&] { commands.doPreviews({peRGB}); },
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peRGB}); },
                            [](TFormPreviews& d) {
                              d.TrackBarGreen->setValue(-70);
                              d.BtnCopyResult->click();
@@ -291,7 +291,7 @@ TEST_F(PreviewDialog, WithASelectionOnlyItsPixelsChange) {
   load(80, 60);
   const TIEBitmap before = host.view.Bitmap.copy();
   host.view.SelectRect(10, 5, 30, 25);
-  whileOpen<TFormPreviews>([&] { commands.doPreviews({peRGB}); },
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peRGB}); },
                            [](TFormPreviews& d) {
                              // The dialog works on the selection's box.
                              EXPECT_EQ(d.source().Width(), 20);
@@ -310,9 +310,9 @@ TEST_F(PreviewDialog, WithASelectionOnlyItsPixelsChange) {
 
 TEST_F(PreviewDialog, NoDialogForATinyImageOrAPageNotBuilt) {
   load(1, 1);
-  commands.doPreviews({peRGB});
+  commands.DoPreviews({peRGB});
   load(50, 50);
-  commands.doPreviews({peLens});
+  commands.DoPreviews({peLens});
   EXPECT_FALSE(host.proc.CanUndo());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
