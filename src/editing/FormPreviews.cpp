@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -205,16 +204,14 @@ void TFormPreviews::syncViews() {
   follow(ImageViewResult->horizontalScrollBar(), ImageViewSource->horizontalScrollBar());
   follow(ImageViewSource->verticalScrollBar(), ImageViewResult->verticalScrollBar());
   follow(ImageViewResult->verticalScrollBar(), ImageViewSource->verticalScrollBar());
-  // A zoom by the mouse in one pane is taken over by the other once it has been made.
+  // A zoom by the mouse in one pane (made before the view reports it) is taken over by the other.
   auto zoomed = [this](TImageView* from, TImageView* to) {
     auto take = [this, from, to] {
-      QTimer::singleShot(0, this, [this, from, to] {
-        m_syncing = true;
-        to->SetZoom(from->Zoom());
-        to->horizontalScrollBar()->setValue(from->horizontalScrollBar()->value());
-        to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
-        m_syncing = false;
-      });
+      m_syncing = true;
+      to->SetZoom(from->Zoom());
+      to->horizontalScrollBar()->setValue(from->horizontalScrollBar()->value());
+      to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
+      m_syncing = false;
     };
     connect(from, &TImageView::ZoomIn, this, take);
     connect(from, &TImageView::ZoomOut, this, take);

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -205,6 +207,42 @@ TEST_F(PreviewDialog, TheResultPaneFollowsTheControlsWhileLocked) {
                              IntensityRGBall(expected, 60, 0, -90);
                              EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
                              EXPECT_TRUE(samePixels(d.ImageViewSource->Bitmap(), before));
+                             d.BitBtnCancel->click();
+                           });
+}
+
+void click(QWidget* target, QPoint at, Qt::MouseButton button) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
+}
+
+TEST_F(PreviewDialog, BothPanesShowTheSamePlaceAtTheSameZoom) {
+  load(1000, 700);
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peHSL}); },
+                           [](TFormPreviews& d) {
+                             TImageView& source = *d.ImageViewSource;
+                             TImageView& result = *d.ImageViewResult;
+                             EXPECT_DOUBLE_EQ(source.Zoom(), result.Zoom());
+                             const double fitted = source.Zoom();
+                             // Two clicks zoom the source in past 100 %; the result follows.
+                             click(source.viewport(), source.viewport()->rect().center(), Qt::LeftButton);
+                             click(source.viewport(), QPoint(10, 10), Qt::LeftButton);
+                             EXPECT_GT(source.Zoom(), fitted);
+                             EXPECT_DOUBLE_EQ(result.Zoom(), source.Zoom());
+                             EXPECT_EQ(result.horizontalScrollBar()->value(), source.horizontalScrollBar()->value());
+                             EXPECT_EQ(result.verticalScrollBar()->value(), source.verticalScrollBar()->value());
+                             ASSERT_GT(result.horizontalScrollBar()->maximum(), 20);
+                             // Scrolling the result scrolls the source; zooming it out zooms both.
+                             result.horizontalScrollBar()->setValue(20);
+                             result.verticalScrollBar()->setValue(5);
+                             EXPECT_EQ(source.horizontalScrollBar()->value(), 20);
+                             EXPECT_EQ(source.verticalScrollBar()->value(), 5);
+                             click(result.viewport(), QPoint(30, 30), Qt::RightButton);
+                             EXPECT_DOUBLE_EQ(source.Zoom(), result.Zoom());
+                             EXPECT_LT(result.Zoom(), 100.0 * 1.5);
                              d.BitBtnCancel->click();
                            });
 }
