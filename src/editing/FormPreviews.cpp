@@ -30,6 +30,22 @@ T* named(T* widget, const char* name) {
   return widget;
 }
 
+// A swatch that shows a colour and names it.
+QLabel* colorBox(QWidget* parent, const char* name) {
+  auto* box = named(new QLabel(parent), name);
+  box->setMinimumSize(96, 24);
+  box->setAlignment(Qt::AlignCenter);
+  box->setFrameShape(QFrame::Box);
+  return box;
+}
+
+void showColor(QLabel* box, TRGB c) {
+  const QColor color(c.r, c.g, c.b);
+  box->setText(color.name());
+  const char* ink = color.lightness() < 128 ? "white" : "black";
+  box->setStyleSheet(QStringLiteral("background: %1; color: %2").arg(color.name(), QLatin1String(ink)));
+}
+
 TImageView* pane(QWidget* parent, const char* name) {
   auto* view = named(new TImageView(parent), name);
   view->SetMouseZoom(true);
@@ -77,6 +93,17 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         addSlider(tab, 0, "Hue", "HSVHue", -180, 180, 0, TrackBarHSVHue, EditHSVHue);
         addSlider(tab, 1, "Saturation", "HSVSat", -100, 100, 0, TrackBarHSVSat, EditHSVSat);
         addSlider(tab, 2, "Value", "HSVVal", -100, 100, 0, TrackBarHSVVal, EditHSVVal);
+        {
+          auto* colors = new QHBoxLayout;
+          LabelHSVBase = named(new QLabel(QStringLiteral("Base color:"), tab), "LabelHSVBase");
+          ShapeHSVBase = colorBox(tab, "ShapeHSVBase");
+          LabelHSVNew = named(new QLabel(QStringLiteral("New color:"), tab), "LabelHSVNew");
+          ShapeHSVNew = colorBox(tab, "ShapeHSVNew");
+          for (QWidget* w : std::initializer_list<QWidget*>{LabelHSVBase, ShapeHSVBase, LabelHSVNew, ShapeHSVNew})
+            colors->addWidget(w);
+          colors->addStretch();
+          static_cast<QGridLayout*>(tab->layout())->addLayout(colors, 3, 0, 1, 3);
+        }
         break;
       case peHSL:
         tab = addPage(page, "TabHSL");
@@ -115,7 +142,7 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         break;
       default: break;
     }
-    static_cast<QGridLayout*>(tab->layout())->setRowStretch(3, 1);
+    static_cast<QGridLayout*>(tab->layout())->setRowStretch(4, 1);
     if (pages.contains(page) || pages.contains(peAll)) {
       PageControl1->addTab(tab, QString::fromLatin1(IEPreviewPageCaption(page)));
       m_pages.push_back({page, tab});
@@ -225,6 +252,7 @@ void TFormPreviews::setSource(const TIEBitmap& source) {
   m_source = source.copy();
   sourceChanged();
   writeValues(m_startValues);
+  showHSVColors();
   ImageViewSource->Fit();
   ImageViewResult->Fit();
 }
@@ -302,8 +330,19 @@ TIEBitmap TFormPreviews::fullResult() const {
 
 bool TFormPreviews::previewPending() const { return m_renderer->busy(); }
 
+void TFormPreviews::showHSVColors() {
+  TIEBitmap pixel(1, 1, ie24RGB);
+  std::uint8_t* p = pixel.Scanline(0);
+  p[0] = std::uint8_t(m_startValues.meanB), p[1] = std::uint8_t(m_startValues.meanG),
+  p[2] = std::uint8_t(m_startValues.meanR);
+  showColor(ShapeHSVBase, TRGB{p[0], p[1], p[2]});
+  IEApplyPreviewPage(peHSV, values(), pixel);
+  showColor(ShapeHSVNew, TRGB{p[0], p[1], p[2]});
+}
+
 void TFormPreviews::controlChange() {
   if (m_writing) return;
+  showHSVColors();
   if (CheckBoxLockPreview->isChecked()) BtnPreviewClick();
 }
 
@@ -317,6 +356,7 @@ void TFormPreviews::BtnResetClick() {
   m_source = m_original.copy();
   sourceChanged();
   writeValues(m_startValues);
+  showHSVColors();
 }
 
 void TFormPreviews::BtnCopyResultClick() {
@@ -324,6 +364,7 @@ void TFormPreviews::BtnCopyResultClick() {
   m_source = fullResult();
   sourceChanged();
   writeValues(m_startValues);
+  showHSVColors();
 }
 
 void TFormPreviews::CheckBoxLockPreviewClick() {

@@ -79,6 +79,11 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditHSVSat;
   QSlider* TrackBarHSVVal;
   QSpinBox* EditHSVVal;
+  // The source's mean colour, and that colour as the HSV values change it.
+  QLabel* LabelHSVBase;  // "Base color:"
+  QLabel* ShapeHSVBase;
+  QLabel* LabelHSVNew;  // "New color:"
+  QLabel* ShapeHSVNew;
   // HSL
   QSlider* TrackBarHSLHue;
   QSpinBox* EditHSLHue;
@@ -121,6 +126,7 @@ class TFormPreviews : public TEditDialog {
   void writeValues(const TPreviewValues& values);
   void sourceChanged();
   void showResult(std::shared_ptr<TIEBitmap> result);
+  void showHSVColors();
   void syncViews();
 
   std::vector<PageTab> m_pages;

@@ -114,8 +114,11 @@ check "hue, saturation, value" "ctl_is TrackBarHSVHue range -180,180 && ctl_is T
   ctl_is TrackBarHSVVal range -100,100"
 press CheckBoxLockPreview
 wait_until "locked" "ctl_is CheckBoxLockPreview value 1"
+BASE=$(ctl ShapeHSVBase)
 type_into EditHSVHue 30
 result_changed
+check "the colour boxes: the mean colour, then turned" "[[ '$BASE' == '#'* ]] && ctl_is ShapeHSVBase value '$BASE' &&
+  [[ \"\$(ctl ShapeHSVNew)\" == '#'* ]] && ! ctl_is ShapeHSVNew value '$BASE'"
 shot hsv
 ok_and_save hsv HSVvar 30 0 0
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -266,6 +267,30 @@ TEST_F(PreviewDialog, OkRunsThePageOnTheWholeImageWithOneUndoEntry) {
   EXPECT_EQ(host.proc.UndoCount(), 1);
   host.proc.Undo();
   EXPECT_TRUE(samePixels(host.view.Bitmap, before));
+}
+
+TEST_F(PreviewDialog, TheHSVPageShowsTheMeanColourAndWhatTheValuesMakeOfIt) {
+  // One colour all over: its mean is itself.
+  host.view.Bitmap = TIEBitmap(40, 30, ie24RGB);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      std::uint8_t* p = host.view.Bitmap.Scanline(y) + 3 * x;
+      p[0] = 0x20, p[1] = 0x40, p[2] = 0xc0;
+    }
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peHSV}); },
+                           [](TFormPreviews& d) {
+                             EXPECT_EQ(d.ShapeHSVBase->text(), "#c04020");
+                             d.TrackBarHSVHue->setValue(120);
+                             EXPECT_EQ(d.ShapeHSVBase->text(), "#c04020");
+                             TIEBitmap pixel(1, 1, ie24RGB);
+                             std::uint8_t* p = pixel.Scanline(0);
+                             p[0] = 0x20, p[1] = 0x40, p[2] = 0xc0;
+                             HSVvar(pixel, 120, 0, 0);
+                             EXPECT_EQ(d.ShapeHSVNew->text(), QColor(p[2], p[1], p[0]).name());
+                             // Red turned a third of the way round is green.
+                             EXPECT_GT(p[1], p[2]);
+                             d.BitBtnCancel->click();
+                           });
 }
 
 TEST_F(PreviewDialog, CancelChangesNothing) {
