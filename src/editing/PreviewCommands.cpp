@@ -1,13 +1,26 @@
 #include "editing/PreviewCommands.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
+#include <exception>
+#include <memory>
 
 #include "editing/FormPreviews.h"
 #include "shell/LangChanger.h"
 #include "shell/Messages.h"
-#include "widgets/OffInterfaceThread.h"
+#include "widgets/ThreadPriority.h"
 
 namespace pictaro {
+
+namespace {
+
+// How long OK may work before the progress box shows.
+constexpr int kProgressDelayMs = 400;
+
+}  // namespace
 
 void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   pages = pages.contains(peAll) ? IEBuiltPreviewPages() : pages & IEBuiltPreviewPages();
@@ -32,18 +45,53 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   if (answer != QDialog::Accepted) return;
 
   const TPreviewEffect page = dialog.currentPage();
-  const TPreviewValues values = dialog.values();
   TIEBitmap result = dialog.source().copy();
-  // A large photo takes a moment on some pages; the window keeps painting meanwhile.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    runOffInterfaceThread([&] { IEApplyPreviewPage(page, values, result); });
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  if (!applyWithProgress(page, dialog.values(), result)) return;
   proc.PreviewDialogOperation(IEPreviewPageCaption(page), [&](TIEBitmap& work) { work = std::move(result); });
+}
+
+bool TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& image) {
+  // Shared with the worker, which may outlive a cancelled wait.
+  struct Job {
+    TIEBitmap image;
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+  };
+  auto job = std::make_shared<Job>();
+  job->image = image.copy();
+  m_workers.start([job, page, values] {
+    SetCurrentThreadNice(kPreviewReadNice);
+    try {
+      IEApplyPreviewPage(page, values, job->image);
+    } catch (...) {
+      job->error = std::current_exception();
+    }
+    job->done = true;
+  });
+
+  QProgressDialog progress(m_host.translate(QStringLiteral("Applying the change to the whole picture ...")),
+                           m_host.translate(QStringLiteral("Cancel")), 0, 0, m_host.dialogParent());
+  progress.setObjectName(QStringLiteral("ProgressApply"));
+  progress.setWindowTitle(m_host.translate(QStringLiteral("Previews")));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  progress.setMinimumDuration(kProgressDelayMs);
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (job->done) loop.quit();
+  });
+  QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  poll.start();
+  if (!job->done) loop.exec();
+  QApplication::restoreOverrideCursor();
+  if (progress.wasCanceled()) return false;
+  if (job->error) std::rethrow_exception(job->error);
+  image = std::move(job->image);
+  return true;
 }
 
 }  // namespace pictaro

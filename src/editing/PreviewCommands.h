@@ -1,12 +1,16 @@
 #pragma once
 // The colour-adjustment commands that open the preview dialog (TFormPreviews) on a page set.
 // The dialog works on the part of the preview an operation may change: the selection's bounding
-// box, or the whole image. On OK the current page runs on the whole of the dialog's source (away
-// from the interface thread, under a busy cursor) and the result replaces that part of the
-// preview, through the selection, after one undo entry; Cancel changes nothing. An image less
-// than 2 pixels wide and high opens no dialog.
+// box, or the whole image. On OK the current page runs on the whole of the dialog's source on a
+// worker, while a progress box (shown when it takes a moment) offers Cancel; then the result
+// replaces that part of the preview, through the selection, after one undo entry. Cancel, in the
+// dialog or in the progress box, changes nothing. An image less than 2 pixels wide and high
+// opens no dialog.
 //
-// The host must outlive the commands. Interface thread only.
+// The host must outlive the commands. Interface thread only. The destructor waits for a
+// cancelled computation still running.
+
+#include <QThreadPool>
 
 #include "editing/EditHost.h"
 #include "editing/PreviewPages.h"
@@ -21,7 +25,12 @@ class TPreviewCommands {
   void DoPreviews(TPreviewEffects pages);
 
  private:
+  // Runs `page` with `values` on `image` away from the interface thread; false when the user
+  // cancelled (`image` is then left as it was). The page's exception is thrown here.
+  bool applyWithProgress(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& image);
+
   TEditHost& m_host;
+  QThreadPool m_workers;
 };
 
 }  // namespace pictaro

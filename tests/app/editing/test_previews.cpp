@@ -8,11 +8,13 @@
 #include <QColor>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 #include <functional>
 
 #include "app/ModalTesting.h"
@@ -291,6 +293,31 @@ TEST_F(PreviewDialog, TheHSVPageShowsTheMeanColourAndWhatTheValuesMakeOfIt) {
                              EXPECT_GT(p[1], p[2]);
                              d.BitBtnCancel->click();
                            });
+}
+
+TEST_F(PreviewDialog, CancelWhileOkWorksChangesNothing) {
+  load(3000, 2000);
+  const TIEBitmap before = host.view.Bitmap.copy();
+  // Cancels the progress box as soon as it exists, before the work can be taken.
+  QTimer canceller;
+  bool cancelled = false;
+  QObject::connect(&canceller, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->objectName() == "ProgressApply") {
+        box->cancel();
+        cancelled = true;
+        canceller.stop();
+      }
+  });
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peHSL}); },
+                           [&](TFormPreviews& d) {
+                             d.TrackBarHSLHue->setValue(90);
+                             canceller.start(1);
+                             d.BitBtnOk->click();
+                           });
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(samePixels(host.view.Bitmap, before));
+  EXPECT_FALSE(host.proc.CanUndo());
 }
 
 TEST_F(PreviewDialog, CancelChangesNothing) {
