@@ -84,12 +84,12 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
     QWidget* tab = nullptr;
     switch (page) {
       case peContrast:
-        tab = addPage(page, "TabContrast");
+        tab = addPage("TabContrast");
         addSlider(tab, 0, "Contrast", "Contrast", -100, 100, 0, TrackBarContrast, EditContrast);
         addSlider(tab, 1, "Brightness", "Brightness", -100, 100, 0, TrackBarBrightness, EditBrightness);
         break;
       case peHSV:
-        tab = addPage(page, "TabHSV");
+        tab = addPage("TabHSV");
         addSlider(tab, 0, "Hue", "HSVHue", -180, 180, 0, TrackBarHSVHue, EditHSVHue);
         addSlider(tab, 1, "Saturation", "HSVSat", -100, 100, 0, TrackBarHSVSat, EditHSVSat);
         addSlider(tab, 2, "Value", "HSVVal", -100, 100, 0, TrackBarHSVVal, EditHSVVal);
@@ -106,19 +106,19 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         }
         break;
       case peHSL:
-        tab = addPage(page, "TabHSL");
+        tab = addPage("TabHSL");
         addSlider(tab, 0, "Hue", "HSLHue", -180, 180, 0, TrackBarHSLHue, EditHSLHue);
         addSlider(tab, 1, "Saturation", "HSLSat", -100, 100, 0, TrackBarHSLSat, EditHSLSat);
         addSlider(tab, 2, "Luminosity", "HSLLum", -100, 100, 0, TrackBarHSLLum, EditHSLLum);
         break;
       case peRGB:
-        tab = addPage(page, "TabRGB");
+        tab = addPage("TabRGB");
         addSlider(tab, 0, "Red", "Red", -255, 255, 0, TrackBarRed, EditRed);
         addSlider(tab, 1, "Green", "Green", -255, 255, 0, TrackBarGreen, EditGreen);
         addSlider(tab, 2, "Blue", "Blue", -255, 255, 0, TrackBarBlue, EditBlue);
         break;
       case peGamma: {
-        tab = addPage(page, "TabGamma");
+        tab = addPage("TabGamma");
         addSlider(tab, 0, "Gamma", "Gamma", 1, 100, m_startValues.gammaPosition, TrackBarGamma, EditGamma);
         auto* channels = new QHBoxLayout;
         CheckBoxGammaRed = named(new QCheckBox(QStringLiteral("Red"), tab), "CheckBoxGammaRed");
@@ -134,7 +134,7 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         break;
       }
       case peSharpen:
-        tab = addPage(page, "TabSharpen");
+        tab = addPage("TabSharpen");
         addSlider(tab, 0, "Amplitude", "SharpenAmplitude", 1, 50, m_startValues.sharpenAmplitude,
                   TrackBarSharpenAmplitude, EditSharpenAmplitude);
         addSlider(tab, 1, "Window size", "SharpenWindow", 1, 64, m_startValues.sharpenWindow, TrackBarSharpenWindow,
@@ -184,7 +184,7 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
 
 TFormPreviews::~TFormPreviews() = default;
 
-QWidget* TFormPreviews::addPage(TPreviewEffect, const char* tabName) {
+QWidget* TFormPreviews::addPage(const char* tabName) {
   auto* tab = named(new QWidget(this), tabName);
   auto* grid = new QGridLayout(tab);
   grid->setColumnStretch(1, 1);

@@ -119,7 +119,7 @@ class TFormPreviews : public TEditDialog {
     TPreviewEffect page;
     QWidget* tab;
   };
-  QWidget* addPage(TPreviewEffect page, const char* tabName);
+  QWidget* addPage(const char* tabName);
   // A labelled track bar with its number field, kept equal, on `tab`'s grid row `row`.
   void addSlider(QWidget* tab, int row, const char* caption, const char* name, int min, int max, int start,
                  QSlider*& slider, QSpinBox*& edit);
@@ -133,7 +133,7 @@ class TFormPreviews : public TEditDialog {
   TIEBitmap m_original;
   TIEBitmap m_source;
   std::shared_ptr<const TIEBitmap> m_reduced;
-  // The mean colour of the source, for the Contrast page; taken again whenever the source changes.
+  // Every page's start values, with the mean colour of the source as it stands now (for Contrast).
   TPreviewValues m_startValues;
   bool m_writing = false;
   bool m_syncing = false;

@@ -45,12 +45,13 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   if (answer != QDialog::Accepted) return;
 
   const TPreviewEffect page = dialog.currentPage();
-  TIEBitmap result = dialog.source().copy();
-  if (!applyWithProgress(page, dialog.values(), result)) return;
-  proc.PreviewDialogOperation(IEPreviewPageCaption(page), [&](TIEBitmap& work) { work = std::move(result); });
+  std::optional<TIEBitmap> result = applyWithProgress(page, dialog.values(), dialog.source().copy());
+  if (!result) return;
+  proc.PreviewDialogOperation(IEPreviewPageCaption(page), [&](TIEBitmap& work) { work = std::move(*result); });
 }
 
-bool TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& image) {
+std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValues& values,
+                                                             TIEBitmap image) {
   // Shared with the worker, which may outlive a cancelled wait.
   struct Job {
     TIEBitmap image;
@@ -58,7 +59,7 @@ bool TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValu
     std::exception_ptr error;
   };
   auto job = std::make_shared<Job>();
-  job->image = image.copy();
+  job->image = std::move(image);
   m_workers.start([job, page, values] {
     SetCurrentThreadNice(kPreviewReadNice);
     try {
@@ -88,10 +89,9 @@ bool TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValu
   poll.start();
   if (!job->done) loop.exec();
   QApplication::restoreOverrideCursor();
-  if (progress.wasCanceled()) return false;
+  if (progress.wasCanceled()) return std::nullopt;
   if (job->error) std::rethrow_exception(job->error);
-  image = std::move(job->image);
-  return true;
+  return std::move(job->image);
 }
 
 }  // namespace pictaro

@@ -11,6 +11,7 @@
 // cancelled computation still running.
 
 #include <QThreadPool>
+#include <optional>
 
 #include "editing/EditHost.h"
 #include "editing/PreviewPages.h"
@@ -25,9 +26,9 @@ class TPreviewCommands {
   void DoPreviews(TPreviewEffects pages);
 
  private:
-  // Runs `page` with `values` on `image` away from the interface thread; false when the user
-  // cancelled (`image` is then left as it was). The page's exception is thrown here.
-  bool applyWithProgress(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& image);
+  // `image` with `page` run on it with `values`, away from the interface thread; none when the
+  // user cancelled. The page's exception is thrown here.
+  std::optional<TIEBitmap> applyWithProgress(TPreviewEffect page, const TPreviewValues& values, TIEBitmap image);
 
   TEditHost& m_host;
   QThreadPool m_workers;
