@@ -60,7 +60,14 @@ enum class TCommand {
   FlipVer,
   Resize,
   Crop,
-  EditOperation,  // the colour, effect, red-eye and channel items of the "Edit" menu
+  EditOperation,  // the colour, effect, red-eye and channel items of the "Edit" menu not yet built
+  AutoEqualize,
+  ConvertTo24Bit,
+  ConvertToGray,
+  ConvertToBWOrdered,
+  ConvertToBWThreshold,
+  ConvertToBWFloydSteinberg,
+  Negative,
   AllColorAdjust,
   Contrast,
   HSV,

@@ -17,6 +17,7 @@
 #include "browse/StatusTexts.h"
 #include "browse/Zoom.h"
 #include "browse/ZoomLevel.h"
+#include "editing/ColorCommands.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
 #include "editing/PreviewCommands.h"
@@ -71,6 +72,7 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
       m_host(std::make_unique<TFormBrowseHost>(*this)),
       m_editing(std::make_unique<TEditSession>(*m_host)),
       m_geometry(std::make_unique<TGeometryCommands>(*m_host)),
+      m_color(std::make_unique<TColorCommands>(*m_host)),
       m_previews(std::make_unique<TPreviewCommands>(*m_host)),
       m_multipleCopy(std::make_unique<TMultipleCopyCommand>(*m_host)),
       m_favorites(std::make_unique<TFavoritesCommands>(*m_host)),

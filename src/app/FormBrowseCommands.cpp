@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "app/FormBrowse.h"
+#include "editing/ColorCommands.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
 #include "editing/PreviewCommands.h"
@@ -79,6 +80,13 @@ void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::Gamma, [this](QAction*) { TBGammaClick(); });
   m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
   m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
+  m_commands.add(TCommand::AutoEqualize, [this](QAction*) { TBAutoEqualizeClick(); });
+  m_commands.add(TCommand::ConvertTo24Bit, [this](QAction*) { TBConvertto24bitClick(); });
+  m_commands.add(TCommand::ConvertToGray, [this](QAction*) { TBConverttograyClick(); });
+  m_commands.add(TCommand::ConvertToBWOrdered, [this](QAction*) { TBConvertToBWOrderedClick(); });
+  m_commands.add(TCommand::ConvertToBWThreshold, [this](QAction*) { TBConvertToBWThresholdClick(); });
+  m_commands.add(TCommand::ConvertToBWFloydSteinberg, [this](QAction*) { TBConvertToBW_FloydSteinbergClick(); });
+  m_commands.add(TCommand::Negative, [this](QAction*) { TBNegativeClick(); });
 }
 
 void TFormBrowse::registerFileCommands() {
@@ -127,6 +135,13 @@ void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
 void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }
 void TFormBrowse::TBResizeClick() { m_geometry->resize(); }
 void TFormBrowse::TBCropClick() { m_geometry->crop(); }
+void TFormBrowse::TBAutoEqualizeClick() { m_color->autoEqualize(); }
+void TFormBrowse::TBConvertto24bitClick() { m_color->convertTo24Bit(); }
+void TFormBrowse::TBConverttograyClick() { m_color->convertToGray(); }
+void TFormBrowse::TBConvertToBWOrderedClick() { m_color->convertToBWOrdered(); }
+void TFormBrowse::TBConvertToBWThresholdClick() { m_color->convertToBWThreshold(); }
+void TFormBrowse::TBConvertToBW_FloydSteinbergClick() { m_color->convertToBWFloydSteinberg(); }
+void TFormBrowse::TBNegativeClick() { m_color->negative(); }
 void TFormBrowse::TBAllColorAdjustClick() { m_previews->DoPreviews(IEAllColorAdjustPages()); }
 void TFormBrowse::TBContrastClick() { m_previews->DoPreviews({peContrast}); }
 void TFormBrowse::TBHSVClick() { m_previews->DoPreviews({peHSV}); }
