@@ -70,6 +70,12 @@ enum class TCommand {
   Negative,
   RemoveRedEye,
   GetRGB,
+  AllColorAdjust,
+  Contrast,
+  HSV,
+  HSL,
+  RGB,
+  Gamma,
 };
 
 enum class TItemPlace { Toolbar, MenuBar, Popup };

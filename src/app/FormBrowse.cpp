@@ -20,6 +20,7 @@
 #include "editing/ColorCommands.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "editing/PreviewCommands.h"
 #include "editing/ToolDialogCommands.h"
 #include "files/FavoritesCommands.h"
 #include "files/FileCommands.h"
@@ -74,6 +75,7 @@ TFormBrowse::TFormBrowse(const EnvLookup& env, QWidget* parent)
       m_geometry(std::make_unique<TGeometryCommands>(*m_host)),
       m_color(std::make_unique<TColorCommands>(*m_host)),
       m_toolDialogs(std::make_unique<TToolDialogCommands>(*m_host)),
+      m_previews(std::make_unique<TPreviewCommands>(*m_host)),
       m_multipleCopy(std::make_unique<TMultipleCopyCommand>(*m_host)),
       m_favorites(std::make_unique<TFavoritesCommands>(*m_host)),
       m_files(std::make_unique<TFileCommands>(*m_host)),

@@ -55,6 +55,7 @@ class TFileCommands;
 class TGeometryCommands;
 class TColorCommands;
 class TToolDialogCommands;
+class TPreviewCommands;
 class TMoveCopyCommands;
 class TFormBrowseHost;
 class TImageView;
@@ -195,6 +196,12 @@ class TFormBrowse : public QMainWindow {
   void TBNegativeClick();
   void TBRemoveRedEyeClick();
   void TBGetRGBClick();
+  void TBAllColorAdjustClick();
+  void TBContrastClick();
+  void TBHSVClick();
+  void TBHSLClick();
+  void TBRGBClick();
+  void TBGammaClick();
 
   void ItemRenameClick();
   void ItemDeleteClick();
@@ -266,6 +273,7 @@ class TFormBrowse : public QMainWindow {
   std::unique_ptr<TGeometryCommands> m_geometry;
   std::unique_ptr<TColorCommands> m_color;
   std::unique_ptr<TToolDialogCommands> m_toolDialogs;
+  std::unique_ptr<TPreviewCommands> m_previews;
   std::unique_ptr<TMultipleCopyCommand> m_multipleCopy;
   std::unique_ptr<TFavoritesCommands> m_favorites;
   std::unique_ptr<TFileCommands> m_files;

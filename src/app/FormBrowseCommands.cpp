@@ -19,6 +19,7 @@
 #include "editing/ColorCommands.h"
 #include "editing/EditSession.h"
 #include "editing/GeometryCommands.h"
+#include "editing/PreviewCommands.h"
 #include "editing/ToolDialogCommands.h"
 #include "files/FavoritesCommands.h"
 #include "files/FileCommands.h"
@@ -74,6 +75,12 @@ void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::Crop, [this](QAction*) { TBCropClick(); });
   m_commands.add(TCommand::RemoveRedEye, [this](QAction*) { TBRemoveRedEyeClick(); });
   m_commands.add(TCommand::GetRGB, [this](QAction*) { TBGetRGBClick(); });
+  m_commands.add(TCommand::AllColorAdjust, [this](QAction*) { TBAllColorAdjustClick(); });
+  m_commands.add(TCommand::Contrast, [this](QAction*) { TBContrastClick(); });
+  m_commands.add(TCommand::HSV, [this](QAction*) { TBHSVClick(); });
+  m_commands.add(TCommand::HSL, [this](QAction*) { TBHSLClick(); });
+  m_commands.add(TCommand::RGB, [this](QAction*) { TBRGBClick(); });
+  m_commands.add(TCommand::Gamma, [this](QAction*) { TBGammaClick(); });
   m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
   m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
   m_commands.add(TCommand::AutoEqualize, [this](QAction*) { TBAutoEqualizeClick(); });
@@ -140,6 +147,12 @@ void TFormBrowse::TBConvertToBW_FloydSteinbergClick() { m_color->convertToBWFloy
 void TFormBrowse::TBNegativeClick() { m_color->negative(); }
 void TFormBrowse::TBRemoveRedEyeClick() { m_toolDialogs->removeRedEye(); }
 void TFormBrowse::TBGetRGBClick() { m_toolDialogs->getRGBChannels(); }
+void TFormBrowse::TBAllColorAdjustClick() { m_previews->DoPreviews(IEAllColorAdjustPages()); }
+void TFormBrowse::TBContrastClick() { m_previews->DoPreviews({peContrast}); }
+void TFormBrowse::TBHSVClick() { m_previews->DoPreviews({peHSV}); }
+void TFormBrowse::TBHSLClick() { m_previews->DoPreviews({peHSL}); }
+void TFormBrowse::TBRGBClick() { m_previews->DoPreviews({peRGB}); }
+void TFormBrowse::TBGammaClick() { m_previews->DoPreviews({peGamma}); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
   holdingActivation([&] { m_editing->savePendingFastEdits(indices); });
 }

@@ -144,6 +144,22 @@ void writeGrid(Writer& out, const TThumbGrid* grid) {
   }
 }
 
+// "WxH FORMAT HASH": the FNV-1a hash of the pixel rows; equal pictures give equal digests.
+QString imageDigest(const TIEBitmap& bitmap) {
+  std::uint64_t hash = 1469598103934665603ull;
+  // The pixels only: the padding at a row's end is not part of the picture.
+  const std::size_t rowBytes = (std::size_t(bitmap.Width()) * IEBitsPerPixel(bitmap.PixelFormat()) + 7) / 8;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* row = bitmap.Scanline(y);
+    for (std::size_t i = 0; i < rowBytes; ++i) hash = (hash ^ row[i]) * 1099511628211ull;
+  }
+  return QStringLiteral("%1x%2 %3 %4")
+      .arg(bitmap.Width())
+      .arg(bitmap.Height())
+      .arg(int(bitmap.PixelFormat()))
+      .arg(hash, 16, 16, QLatin1Char('0'));
+}
+
 void writeView(Writer& out, const QString& prefix, const TImageView* view) {
   out.add(prefix + QStringLiteral(".zoom"), QString::number(view->Zoom(), 'g', 17));
   out.add(prefix + QStringLiteral(".bitmap"),
@@ -347,6 +363,11 @@ QString writeControlValue(Writer& out, const QString& key, QWidget* widget) {
     out.add(value, caption(group->title()));
     if (group->isCheckable()) out.addFlag(key + QStringLiteral(".checked"), group->isChecked());
     return QStringLiteral("group");
+  }
+  if (const auto* view = qobject_cast<TImageView*>(widget)) {
+    // Size and a digest of the pixels, so that a script sees a picture change without its pixels.
+    out.add(value, imageDigest(view->Bitmap()));
+    return QStringLiteral("imageview");
   }
   out.add(key + QStringLiteral(".class"), QString::fromLatin1(widget->metaObject()->className()));
   return QStringLiteral("widget");

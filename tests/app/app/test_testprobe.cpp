@@ -514,9 +514,20 @@ TEST_F(TestProbeTest, MainWindowControls) {
   Values v = snapshot();
   EXPECT_EQ(v["control.StatusBar1Panel0.kind"], "label");
   EXPECT_EQ(v["control.StatusBar1Panel0.value"], "Zoom: 141%");
-  EXPECT_EQ(v["control.ImageView1.kind"], "widget");
-  EXPECT_EQ(v["control.ImageView1.class"], "pictaro::TImageView");
+  EXPECT_EQ(v["control.ImageView1.kind"], "imageview");
   EXPECT_EQ(rectOf(v["control.ImageView1.rect"]), global(window->preview, window->preview->rect()));
+  // An image view's value is its size and pixel digest: one changed byte changes it, the same
+  // picture again does not.
+  TIEBitmap picture(5, 3, ie24RGB);
+  std::fill(picture.Scanline(0), picture.Scanline(0) + picture.byteCount(), std::uint8_t(9));
+  window->preview->AssignBitmap(picture);
+  const QString first = snapshot()["control.ImageView1.value"];
+  EXPECT_TRUE(first.startsWith("5x3 ")) << first.toStdString();
+  window->preview->AssignBitmap(picture);
+  EXPECT_EQ(snapshot()["control.ImageView1.value"], first);
+  picture.Scanline(2)[14] = 10;
+  window->preview->AssignBitmap(picture);
+  EXPECT_NE(snapshot()["control.ImageView1.value"], first);
   EXPECT_EQ(v["control.DirectoryTreeView1.kind"], "tree");
   EXPECT_EQ(v.count("control.ZoomBox1.kind"), 0u);      // the dialog's
   EXPECT_EQ(v.count("control.TBThumbnails.kind"), 0u);  // a menu

@@ -1,0 +1,97 @@
+#include "editing/PreviewCommands.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include "editing/FormPreviews.h"
+#include "shell/LangChanger.h"
+#include "shell/Messages.h"
+#include "widgets/ThreadPriority.h"
+
+namespace pictaro {
+
+namespace {
+
+// How long OK may work before the progress box shows.
+constexpr int kProgressDelayMs = 400;
+
+}  // namespace
+
+void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
+  pages = pages.contains(peAll) ? IEBuiltPreviewPages() : pages & IEBuiltPreviewPages();
+  TImageProc& proc = m_host.previewProc();
+  const TIEBitmap& image = m_host.previewBitmap();
+  if (pages.empty() || image.empty() || (image.Width() < 2 && image.Height() < 2)) return;
+
+  int x1, y1, x2, y2;
+  const TIEMask* mask = nullptr;
+  proc.GetReSel(x1, y1, x2, y2, mask);
+  TIEBitmap region(x2 - x1, y2 - y1, image.PixelFormat());
+  region.Palette() = image.Palette();
+  region.copyRect(image, x1, y1, x2 - x1, y2 - y1, 0, 0);
+
+  const TLangChanger* lang = m_host.dialogLanguage();
+  TFormPreviews dialog(pages, m_host.dialogParent(), lang);
+  if (lang) lang->TranslateForm(&dialog);
+  dialog.setSource(region);
+  region.clear();
+  const int answer = dialog.exec();
+  modalClosed();
+  if (answer != QDialog::Accepted) return;
+
+  const TPreviewEffect page = dialog.currentPage();
+  std::optional<TIEBitmap> result = applyWithProgress(page, dialog.values(), dialog.source().copy());
+  if (!result) return;
+  proc.PreviewDialogOperation(IEPreviewPageCaption(page), [&](TIEBitmap& work) { work = std::move(*result); });
+}
+
+std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValues& values,
+                                                             TIEBitmap image) {
+  // Shared with the worker, which may outlive a cancelled wait.
+  struct Job {
+    TIEBitmap image;
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+  };
+  auto job = std::make_shared<Job>();
+  job->image = std::move(image);
+  m_workers.start([job, page, values] {
+    SetCurrentThreadNice(kPreviewReadNice);
+    try {
+      IEApplyPreviewPage(page, values, job->image);
+    } catch (...) {
+      job->error = std::current_exception();
+    }
+    job->done = true;
+  });
+
+  QProgressDialog progress(m_host.translate(QStringLiteral("Applying the change to the whole picture ...")),
+                           m_host.translate(QStringLiteral("Cancel")), 0, 0, m_host.dialogParent());
+  progress.setObjectName(QStringLiteral("ProgressApply"));
+  progress.setWindowTitle(m_host.translate(QStringLiteral("Previews")));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  progress.setMinimumDuration(kProgressDelayMs);
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (job->done) loop.quit();
+  });
+  QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  poll.start();
+  if (!job->done) loop.exec();
+  QApplication::restoreOverrideCursor();
+  if (progress.wasCanceled()) return std::nullopt;
+  if (job->error) std::rethrow_exception(job->error);
+  return std::move(job->image);
+}
+
+}  // namespace pictaro

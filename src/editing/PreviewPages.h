@@ -1,0 +1,93 @@
+#pragma once
+// What each page of the preview dialog does with its values, without a window: the page set a
+// command asks for, the values of every page with their ranges and start values, and the engine
+// operations a page runs on a bitmap. The dialog's live preview and its OK both go through
+// IEApplyPreviewPage, so what the user sees on the reduced copy is what OK does to the image.
+// Any thread: nothing here keeps state.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "imaging/IEBitmap.h"
+
+namespace pictaro {
+
+enum TPreviewEffect {
+  peAll = 0,
+  peContrast = 1,
+  peHSV = 2,
+  peHSL = 3,
+  peRGB = 4,
+  peUserFilt = 5,
+  peEqualize = 6,
+  peBumpMap = 7,
+  peLens = 8,
+  peWave = 9,
+  peMorph = 10,
+  peRotate = 11,
+  peFFT = 12,
+  peGamma = 13,
+  peSharpen = 14,
+};
+
+// A set of pages, in the order of the members (the order the dialog's tabs take).
+class TPreviewEffects {
+ public:
+  TPreviewEffects() = default;
+  TPreviewEffects(std::initializer_list<TPreviewEffect> members) {
+    for (TPreviewEffect e : members) m_bits |= bit(e);
+  }
+  bool contains(TPreviewEffect e) const { return m_bits & bit(e); }
+  bool empty() const { return m_bits == 0; }
+  TPreviewEffects operator&(const TPreviewEffects& other) const { return fromBits(m_bits & other.m_bits); }
+  bool operator==(const TPreviewEffects&) const = default;
+
+ private:
+  static std::uint32_t bit(TPreviewEffect e) { return std::uint32_t(1) << int(e); }
+  static TPreviewEffects fromBits(std::uint32_t bits) {
+    TPreviewEffects s;
+    s.m_bits = bits;
+    return s;
+  }
+  std::uint32_t m_bits = 0;
+};
+
+// The pages the dialog can show so far; a command's set is cut down to these.
+TPreviewEffects IEBuiltPreviewPages();
+// The pages of the "All ..." colour-adjustment command.
+TPreviewEffects IEAllColorAdjustPages();
+
+// The values of every page, at their start values. Ranges are the dialog's controls'.
+struct TPreviewValues {
+  // Contrast: contrast and brightness -100 .. 100; the mean colour of the source as it was when
+  // the dialog last reset (the centre the contrast stretches around).
+  int contrast = 0;
+  int brightness = 0;
+  int meanR = 128, meanG = 128, meanB = 128;
+  // HSV: hue -180 .. 180, saturation and value -100 .. 100.
+  int hsvHue = 0, hsvSaturation = 0, hsvValue = 0;
+  // HSL: hue -180 .. 180, saturation and luminosity -100 .. 100.
+  int hslHue = 0, hslSaturation = 0, hslLuminosity = 0;
+  // RGB: offsets -255 .. 255.
+  int red = 0, green = 0, blue = 0;
+  // Gamma Correction: track bar 1 .. 100, gamma = position / 10 (10 leaves the image as it is);
+  // the channels it corrects.
+  int gammaPosition = 10;
+  bool gammaRed = true, gammaGreen = true, gammaBlue = true;
+  // Sharpen: amplitude 1 .. 50 (tenths), window size 1 .. 64.
+  int sharpenAmplitude = 10;
+  int sharpenWindow = 4;
+
+  bool operator==(const TPreviewValues&) const = default;
+};
+
+// The mean colour the Contrast page stretches around, taken from `source`.
+void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source);
+
+// Runs `page`'s operations with `values` on `bitmap` (a page not built yet changes nothing).
+void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& bitmap);
+// The page's tab caption ("Contrast", "Gamma Correction"); also its undo caption.
+const char* IEPreviewPageCaption(TPreviewEffect page);
+
+}  // namespace pictaro
