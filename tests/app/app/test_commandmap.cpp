@@ -22,7 +22,9 @@ TEST(CommandMap, NamesAreUniqueAndImageCommandsExist) {
   for (const TCommandItem& item : commandItems()) {
     EXPECT_TRUE(names.insert(item.name).second) << item.name;
     EXPECT_FALSE(item.caption.empty()) << item.name;
-    if (item.place == TItemPlace::Toolbar) EXPECT_FALSE(item.hint.empty()) << item.name;
+    if (item.place == TItemPlace::Toolbar) {
+      EXPECT_FALSE(item.hint.empty()) << item.name;
+    }
   }
   for (const std::string_view name : imageCommandItems()) EXPECT_NE(findCommandItem(name), nullptr) << name;
   EXPECT_EQ(findCommandItem("NoSuchItem"), nullptr);
