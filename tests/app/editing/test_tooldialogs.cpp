@@ -2,6 +2,7 @@
 // the names the channel dialog saves under.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -257,7 +258,9 @@ class ChannelDialog : public testing::Test {
     return image;
   }
 
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pictaro_test_channels";
+  // One folder per process: ctest runs the cases of this fixture side by side.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pictaro_test_channels-" + std::to_string(::getpid()));
   ChannelHost host;
   TToolDialogCommands commands{host};
   test::ScriptedMessages boxes;
