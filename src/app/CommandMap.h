@@ -60,7 +60,6 @@ enum class TCommand {
   FlipVer,
   Resize,
   Crop,
-  EditOperation,  // the colour and effect items of the "Edit" menu not yet built
   AutoEqualize,
   ConvertTo24Bit,
   ConvertToGray,
@@ -76,6 +75,14 @@ enum class TCommand {
   HSL,
   RGB,
   Gamma,
+  Equalize,
+  FFT,
+  AllEffects,
+  BumpMap,
+  Lens,
+  Wave,
+  Morph,
+  UserFilt,
 };
 
 enum class TItemPlace { Toolbar, MenuBar, Popup };

@@ -202,6 +202,14 @@ class TFormBrowse : public QMainWindow {
   void TBHSLClick();
   void TBRGBClick();
   void TBGammaClick();
+  void TBEqualizeClick();
+  void TBFFTClick();
+  void TBItem1Click();
+  void TBBumpMapClick();
+  void TBLensClick();
+  void TBWaveClick();
+  void TBMorphClick();
+  void TBUserFiltClick();
 
   void ItemRenameClick();
   void ItemDeleteClick();

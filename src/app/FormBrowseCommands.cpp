@@ -81,6 +81,14 @@ void TFormBrowse::registerEditCommands() {
   m_commands.add(TCommand::HSL, [this](QAction*) { TBHSLClick(); });
   m_commands.add(TCommand::RGB, [this](QAction*) { TBRGBClick(); });
   m_commands.add(TCommand::Gamma, [this](QAction*) { TBGammaClick(); });
+  m_commands.add(TCommand::Equalize, [this](QAction*) { TBEqualizeClick(); });
+  m_commands.add(TCommand::FFT, [this](QAction*) { TBFFTClick(); });
+  m_commands.add(TCommand::AllEffects, [this](QAction*) { TBItem1Click(); });
+  m_commands.add(TCommand::BumpMap, [this](QAction*) { TBBumpMapClick(); });
+  m_commands.add(TCommand::Lens, [this](QAction*) { TBLensClick(); });
+  m_commands.add(TCommand::Wave, [this](QAction*) { TBWaveClick(); });
+  m_commands.add(TCommand::Morph, [this](QAction*) { TBMorphClick(); });
+  m_commands.add(TCommand::UserFilt, [this](QAction*) { TBUserFiltClick(); });
   m_commands.add(TCommand::SaveAs, [this](QAction*) { PopSaveAsClick(); });
   m_commands.add(TCommand::CopyClip, [this](QAction*) { PopCopyClipClick(); });
   m_commands.add(TCommand::AutoEqualize, [this](QAction*) { TBAutoEqualizeClick(); });
@@ -153,6 +161,14 @@ void TFormBrowse::TBHSVClick() { m_previews->DoPreviews({peHSV}); }
 void TFormBrowse::TBHSLClick() { m_previews->DoPreviews({peHSL}); }
 void TFormBrowse::TBRGBClick() { m_previews->DoPreviews({peRGB}); }
 void TFormBrowse::TBGammaClick() { m_previews->DoPreviews({peGamma}); }
+void TFormBrowse::TBEqualizeClick() { m_previews->DoPreviews({peEqualize}); }
+void TFormBrowse::TBFFTClick() { m_previews->DoPreviews({peFFT}); }
+void TFormBrowse::TBItem1Click() { m_previews->DoPreviews(IEAllEffectsPages()); }
+void TFormBrowse::TBBumpMapClick() { m_previews->DoPreviews({peBumpMap}); }
+void TFormBrowse::TBLensClick() { m_previews->DoPreviews({peLens}); }
+void TFormBrowse::TBWaveClick() { m_previews->DoPreviews({peWave}); }
+void TFormBrowse::TBMorphClick() { m_previews->DoPreviews({peMorph}); }
+void TFormBrowse::TBUserFiltClick() { m_previews->DoPreviews({peUserFilt}); }
 void TFormBrowse::SavePendingFastEdits(const std::vector<int>& indices) {
   holdingActivation([&] { m_editing->savePendingFastEdits(indices); });
 }

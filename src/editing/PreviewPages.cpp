@@ -11,6 +11,8 @@ TPreviewEffects IEAllColorAdjustPages() {
   return {peContrast, peHSV, peHSL, peRGB, peEqualize, peFFT, peGamma, peSharpen};
 }
 
+TPreviewEffects IEAllEffectsPages() { return {peUserFilt, peBumpMap, peLens, peWave, peMorph, peRotate}; }
+
 void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source) {
   GetMediaContrastRGB(source, values.meanR, values.meanG, values.meanB);
 }

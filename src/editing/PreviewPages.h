@@ -57,6 +57,8 @@ class TPreviewEffects {
 TPreviewEffects IEBuiltPreviewPages();
 // The pages of the "All ..." colour-adjustment command.
 TPreviewEffects IEAllColorAdjustPages();
+// The pages of the "All Effects ..." command.
+TPreviewEffects IEAllEffectsPages();
 
 // The values of every page, at their start values. Ranges are the dialog's controls'.
 struct TPreviewValues {
