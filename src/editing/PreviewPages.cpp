@@ -17,6 +17,12 @@ void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source) {
   GetMediaContrastRGB(source, values.meanR, values.meanG, values.meanB);
 }
 
+TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale) {
+  TPreviewValues scaled = values;
+  (void)scale;  // no page built so far measures anything in pixels
+  return scaled;
+}
+
 void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap& bitmap) {
   switch (page) {
     case peContrast:

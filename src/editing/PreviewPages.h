@@ -87,6 +87,11 @@ struct TPreviewValues {
 // The mean colour the Contrast page stretches around, taken from `source`.
 void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source);
 
+// The values to run on a copy of the source reduced by `scale` (0 < scale <= 1), so that the
+// reduced preview looks like what OK makes of the whole source: values measured in source
+// pixels (positions, sizes, distances, windows) are scaled; the others stay.
+TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale);
+
 // Runs `page`'s operations with `values` on `bitmap` (a page not built yet changes nothing).
 void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& bitmap);
 // The page's tab caption ("Contrast", "Gamma Correction"); also its undo caption.
