@@ -19,7 +19,7 @@ void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source) {
 
 TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale) {
   TPreviewValues scaled = values;
-  (void)scale;  // no page built so far measures anything in pixels
+  (void)scale;  // each page whose values are measured in pixels scales them here
   return scaled;
 }
 
