@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -127,6 +129,16 @@ class RotatePage : public testing::Test {
   TPreviewCommands commands{host};
 };
 
+// A left click in the middle of a pane zooms it in.
+void zoomIn(TImageView& view) {
+  const QPoint at = view.viewport()->rect().center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &event);
+  }
+}
+
 void waitForResult(TFormPreviews& d) {
   QSignalSpy shown(&d, &TFormPreviews::resultShown);
   d.BtnPreview->click();
@@ -246,31 +258,50 @@ TEST_F(RotatePage, BesideSelectionPagesItIsLeftOutWhileThePreviewHoldsASelection
 
 TEST_F(RotatePage, ThePanesKeepBothPicturesWholeAtOneZoom) {
   load(1000, 500);
-  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peRotate}); },
-                           [](TFormPreviews& d) {
-                             TImageView& source = *d.ImageViewSource;
-                             TImageView& result = *d.ImageViewResult;
-                             d.PageRotate->TrackBarAngle->setValue(-9000);
-                             waitForResult(d);
-                             // Turned a quarter: the result is the source on its side.
-                             EXPECT_EQ(result.Bitmap().Width(), source.Bitmap().Height());
-                             EXPECT_EQ(result.Bitmap().Height(), source.Bitmap().Width());
-                             EXPECT_DOUBLE_EQ(result.Zoom(), source.Zoom());
-                             // Turned by 45 degrees the result is larger both ways: both panes
-                             // zoom out together until it shows whole.
-                             d.PageRotate->TrackBarAngle->setValue(4500);
-                             waitForResult(d);
-                             EXPECT_DOUBLE_EQ(result.Zoom(), result.GetIdealZoom());
-                             EXPECT_DOUBLE_EQ(source.Zoom(), result.Zoom());
-                             EXPECT_LT(source.Zoom(), source.GetIdealZoom());
-                             EXPECT_EQ(result.horizontalScrollBar()->maximum(), 0);
-                             // Back to no turn: the panes fit the source again.
-                             d.PageRotate->TrackBarAngle->setValue(0);
-                             waitForResult(d);
-                             EXPECT_DOUBLE_EQ(source.Zoom(), source.GetIdealZoom());
-                             EXPECT_DOUBLE_EQ(result.Zoom(), source.Zoom());
-                             d.BitBtnCancel->click();
-                           });
+  whileOpen<TFormPreviews>(
+      [&] { commands.DoPreviews({peRotate}); },
+      [](TFormPreviews& d) {
+        TImageView& source = *d.ImageViewSource;
+        TImageView& result = *d.ImageViewResult;
+        d.PageRotate->TrackBarAngle->setValue(-9000);
+        waitForResult(d);
+        // Turned a quarter: the result is the source on its side.
+        EXPECT_EQ(result.Bitmap().Width(), source.Bitmap().Height());
+        EXPECT_EQ(result.Bitmap().Height(), source.Bitmap().Width());
+        EXPECT_DOUBLE_EQ(result.Zoom(), source.Zoom());
+        // Turned by 45 degrees the result is larger both ways: both panes
+        // zoom out together until it shows whole.
+        d.PageRotate->TrackBarAngle->setValue(4500);
+        waitForResult(d);
+        EXPECT_DOUBLE_EQ(result.Zoom(), result.GetIdealZoom());
+        EXPECT_DOUBLE_EQ(source.Zoom(), result.Zoom());
+        EXPECT_LT(source.Zoom(), source.GetIdealZoom());
+        EXPECT_EQ(result.horizontalScrollBar()->maximum(), 0);
+        // Back to no turn: the panes fit the source again.
+        d.PageRotate->TrackBarAngle->setValue(0);
+        waitForResult(d);
+        EXPECT_DOUBLE_EQ(source.Zoom(), source.GetIdealZoom());
+        EXPECT_DOUBLE_EQ(result.Zoom(), source.Zoom());
+        // Zoomed in on the source, a larger result shows the same centre.
+        d.PageRotate->TrackBarAngle->setValue(4500);
+        waitForResult(d);
+        for (int i = 0; i < 3; ++i) zoomIn(source);
+        EXPECT_DOUBLE_EQ(result.Zoom(), source.Zoom());
+        for (auto bar : {&QAbstractScrollArea::horizontalScrollBar, &QAbstractScrollArea::verticalScrollBar}) {
+          const QScrollBar& s = *(source.*bar)();
+          const QScrollBar& r = *(result.*bar)();
+          ASSERT_GT(r.maximum(), s.maximum());
+          EXPECT_EQ(r.value() - s.value(), (r.maximum() - s.maximum()) / 2);
+        }
+        // Back to no turn: the user's zoom stays, the panes scroll alike.
+        d.PageRotate->TrackBarAngle->setValue(0);
+        waitForResult(d);
+        EXPECT_DOUBLE_EQ(result.Zoom(), source.Zoom());
+        EXPECT_GT(source.Zoom(), source.GetIdealZoom());
+        EXPECT_EQ(result.horizontalScrollBar()->value(), source.horizontalScrollBar()->value());
+        EXPECT_EQ(result.verticalScrollBar()->value(), source.verticalScrollBar()->value());
+        d.BitBtnCancel->click();
+      });
 }
 
 TEST(RotatePageTranslation, TheShippedGermanFileTranslatesThePage) {
