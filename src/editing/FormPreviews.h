@@ -17,6 +17,7 @@
 #include "imaging/IEBitmap.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QSlider;
 class QSpinBox;
@@ -25,6 +26,7 @@ class QTabWidget;
 namespace pictaro {
 
 class TImageView;
+class TPreviewPageUserFilter;
 class TPreviewRenderer;
 
 class TFormPreviews : public TEditDialog {
@@ -109,6 +111,13 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenAmplitude;
   QSlider* TrackBarSharpenWindow;
   QSpinBox* EditSharpenWindow;
+  // User filter: the kernel, divisor, presets and filter files live on the page itself.
+  TPreviewPageUserFilter* PageUserFilter;
+  // Morph filters
+  QLabel* LabelMorphFilter;  // "Filter:"
+  QComboBox* ComboBoxMorphFilter;
+  QSlider* TrackBarMorphWindow;
+  QSpinBox* EditMorphWindow;
 
  signals:
   // The result pane shows a new result.

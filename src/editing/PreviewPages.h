@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "editing/FilterFile.h"
 #include "imaging/IEBitmap.h"
 
 namespace pictaro {
@@ -80,6 +81,12 @@ struct TPreviewValues {
   // Sharpen: amplitude 1 .. 50 (tenths), window size 1 .. 64.
   int sharpenAmplitude = 10;
   int sharpenWindow = 4;
+  // User filter: the 3 x 3 kernel and the divisor, each -100 .. 100.
+  TUserFilter userFilter;
+  // Morph filters: 0 maximum, 1 minimum, 2 opening, 3 closing; the window reaches
+  // morphWindow pixels (1 .. 64) to each side.
+  int morphFilter = 0;
+  int morphWindow = 1;
 
   bool operator==(const TPreviewValues&) const = default;
 };
