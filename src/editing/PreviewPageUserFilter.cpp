@@ -66,7 +66,7 @@ TPreviewPageUserFilter::TPreviewPageUserFilter(QWidget* parent, const TLangChang
 
   auto* settings = new QGridLayout;
   settings->addWidget(LabelDivisor, 0, 0);
-  settings->addWidget(EditDivisor, 0, 1);
+  settings->addWidget(EditDivisor, 0, 1, Qt::AlignLeft);
   settings->addWidget(LabelPresets, 1, 0);
   settings->addWidget(ComboBoxPresets, 1, 1);
   auto* files = new QHBoxLayout;
