@@ -17,6 +17,7 @@
 
 #include "app/ModalTesting.h"
 #include "app/TestFiles.h"
+#include "app/editing/PixelTesting.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FilterFile.h"
 #include "editing/FormPreviews.h"
@@ -30,6 +31,7 @@ namespace pictaro {
 namespace {
 
 using test::readFile;
+using test::samePixels;
 using test::whileOpen;
 using test::writeFile;
 
@@ -44,13 +46,6 @@ TIEBitmap gradient(int width, int height) {
       p[2] = static_cast<std::uint8_t>((x + y) * 3 + 20);
     }
   return b;
-}
-
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
-  return true;
 }
 
 const TUserFilter kSharpen{{{{0, -1, 0}, {-1, 5, -1}, {0, -1, 0}}}, 1};
