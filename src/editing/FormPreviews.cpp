@@ -155,8 +155,9 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         ComboBoxMorphFilter = named(new QComboBox(tab), "ComboBoxMorphFilter");
         // The filter's number is the item's index.
         for (const char* item : {"Maximum", "Minimum", "Opening", "Closing"})
-          ComboBoxMorphFilter->addItem(lang ? lang->translate(QStringLiteral("TFormPreviews"), QString::fromLatin1(item))
-                                            : QString::fromLatin1(item));
+          ComboBoxMorphFilter->addItem(lang
+                                           ? lang->translate(QStringLiteral("TFormPreviews"), QString::fromLatin1(item))
+                                           : QString::fromLatin1(item));
         ComboBoxMorphFilter->setCurrentIndex(m_startValues.morphFilter);
         LabelMorphFilter->setBuddy(ComboBoxMorphFilter);
         auto* grid = static_cast<QGridLayout*>(tab->layout());

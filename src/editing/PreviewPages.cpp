@@ -8,8 +8,9 @@
 
 namespace pictaro {
 
-TPreviewEffects IEBuiltPreviewPages() { return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen,
-          peUserFilt, peMorph}; }
+TPreviewEffects IEBuiltPreviewPages() {
+  return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen, peUserFilt, peMorph};
+}
 
 TPreviewEffects IEAllColorAdjustPages() {
   return {peContrast, peHSV, peHSL, peRGB, peEqualize, peFFT, peGamma, peSharpen};
