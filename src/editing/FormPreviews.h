@@ -17,6 +17,7 @@
 #include "imaging/IEBitmap.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QSlider;
 class QSpinBox;
@@ -26,6 +27,7 @@ namespace pictaro {
 
 class TImageView;
 class TPreviewPageRotate;
+class TPreviewPageUserFilter;
 class TPreviewRenderer;
 
 class TFormPreviews : public TEditDialog {
@@ -114,6 +116,13 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenWindow;
   // Rotate
   TPreviewPageRotate* PageRotate;
+  // User filter: the kernel, divisor, presets and filter files live on the page itself.
+  TPreviewPageUserFilter* PageUserFilter;
+  // Morph filters
+  QLabel* LabelMorphFilter;  // "Filter:"
+  QComboBox* ComboBoxMorphFilter;
+  QSlider* TrackBarMorphWindow;
+  QSpinBox* EditMorphWindow;
 
  signals:
   // The result pane shows a new result.
