@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/PreviewPageDistort.h"
 #include "editing/PreviewRenderer.h"
 #include "widgets/ImageView.h"
 #include "widgets/ViewReduce.h"
@@ -140,6 +141,19 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         addSlider(tab, 1, "Window size", "SharpenWindow", 1, 64, m_startValues.sharpenWindow, TrackBarSharpenWindow,
                   EditSharpenWindow);
         break;
+      case peBumpMap:
+        tab = TabBumpMap = named(new TPreviewPageBumpMap(this, lang), "TabBumpMap");
+        connect(TabBumpMap, &TPreviewPageBumpMap::changed, this, [this] { controlChange(); });
+        break;
+      case peLens:
+        tab = TabLens = named(new TPreviewPageLens(this), "TabLens");
+        TabLens->watchSourcePane(ImageViewSource, &m_source);
+        connect(TabLens, &TPreviewPageLens::changed, this, [this] { controlChange(); });
+        break;
+      case peWave:
+        tab = TabWave = named(new TPreviewPageWave(this), "TabWave");
+        connect(TabWave, &TPreviewPageWave::changed, this, [this] { controlChange(); });
+        break;
       default: break;
     }
     static_cast<QGridLayout*>(tab->layout())->setRowStretch(4, 1);
@@ -259,6 +273,7 @@ void TFormPreviews::setSource(const TIEBitmap& source) {
 
 void TFormPreviews::sourceChanged() {
   IESetContrastMean(m_startValues, m_source);
+  IESetDistortStart(m_startValues, m_source.Width(), m_source.Height());
   const int longer = std::max(m_source.Width(), m_source.Height());
   if (longer <= kPreviewSide) {
     m_reduced = std::make_shared<const TIEBitmap>(m_source.copy());
@@ -297,6 +312,9 @@ TPreviewValues TFormPreviews::values() const {
   v.gammaBlue = CheckBoxGammaBlue->isChecked();
   v.sharpenAmplitude = TrackBarSharpenAmplitude->value();
   v.sharpenWindow = TrackBarSharpenWindow->value();
+  TabBumpMap->read(v);
+  TabLens->read(v);
+  TabWave->read(v);
   return v;
 }
 
@@ -319,6 +337,9 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   CheckBoxGammaBlue->setChecked(v.gammaBlue);
   TrackBarSharpenAmplitude->setValue(v.sharpenAmplitude);
   TrackBarSharpenWindow->setValue(v.sharpenWindow);
+  TabBumpMap->write(v);
+  TabLens->write(v);
+  TabWave->write(v);
   m_writing = false;
 }
 
@@ -348,7 +369,9 @@ void TFormPreviews::controlChange() {
 
 void TFormPreviews::BtnPreviewClick() {
   if (!m_reduced || m_reduced->empty()) return;
-  m_renderer->request(m_reduced, currentPage(), values());
+  // The reduced copy wants its pixel-measured values reduced alike.
+  const double scale = m_source.Width() > 0 ? double(m_reduced->Width()) / m_source.Width() : 1.0;
+  m_renderer->request(m_reduced, currentPage(), IEPreviewValuesAtScale(values(), scale));
 }
 
 // Back to the image the dialog opened with and every page's start values.

@@ -26,6 +26,9 @@ namespace pictaro {
 
 class TImageView;
 class TPreviewRenderer;
+class TPreviewPageBumpMap;
+class TPreviewPageLens;
+class TPreviewPageWave;
 
 class TFormPreviews : public TEditDialog {
   Q_OBJECT
@@ -109,6 +112,10 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenAmplitude;
   QSlider* TrackBarSharpenWindow;
   QSpinBox* EditSharpenWindow;
+  // Bump map, Lens, Wave: each page is its tab, with its controls (PreviewPageDistort.h).
+  TPreviewPageBumpMap* TabBumpMap;
+  TPreviewPageLens* TabLens;
+  TPreviewPageWave* TabWave;
 
  signals:
   // The result pane shows a new result.
