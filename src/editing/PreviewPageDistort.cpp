@@ -99,6 +99,8 @@ TPreviewPageBumpMap::TPreviewPageBumpMap(QWidget* parent, const TLangChanger* la
   EditBumpColor->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("#[0-9A-Fa-f]{6}")), EditBumpColor));
   EditBumpColor->setText(m_color.name());
+  EditBumpColor->setMaxLength(7);
+  EditBumpColor->setMaximumWidth(EditBumpColor->fontMetrics().horizontalAdvance(QStringLiteral("#DDDDDD ")) + 16);
   LabelBumpColor->setBuddy(EditBumpColor);
   BtnBumpColor = named(new QPushButton(QStringLiteral("Choose ..."), this), "BtnBumpColor");
   BtnBumpColor->setAutoDefault(false);
