@@ -107,6 +107,15 @@ check "the light centred over the whole picture, white, half the source" "ctl_is
   ctl_is EditBumpColor value '#ffffff' && ctl_is EditBumpQuantity value 50"
 check "ranges" "ctl_is EditBumpLeft range 0,32767 && ctl_is EditBumpHeight range 0,32767 && ctl_is EditBumpQuantity range 0,100 &&
   ctl_is TrackBarBumpQuantity range 0,100"
+# The colour button opens the colour dialog; Esc there keeps the colour.
+press BtnBumpColor
+wait_until "the colour dialog" "is windows 2 && [ -n \"\$(window_with title 'Light color')\" ]"
+shot bump-color-dialog
+focus "Light color" "$(window_with title 'Light color').active"
+key Escape
+wait_until "the colour dialog closed" "is windows 1"
+check "the colour kept" "ctl_is EditBumpColor value '#ffffff'"
+focus Previews window.0.active
 type_into EditBumpColor '#ffc080'
 type_into EditBumpQuantity 30
 wait_until "the track bar follows" "ctl_is TrackBarBumpQuantity value 30"
