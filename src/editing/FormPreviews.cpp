@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 
 #include "editing/PreviewPageRotate.h"
 #include "editing/PreviewPageUserFilter.h"
+#include "editing/PreviewPageDistort.h"
 #include "editing/PreviewRenderer.h"
 #include "shell/LangChanger.h"
 #include "widgets/ImageView.h"
@@ -180,6 +182,19 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         connect(ComboBoxMorphFilter, &QComboBox::currentIndexChanged, this, [this] { controlChange(); });
         break;
       }
+      case peBumpMap:
+        tab = TabBumpMap = named(new TPreviewPageBumpMap(this, lang), "TabBumpMap");
+        connect(TabBumpMap, &TPreviewPageBumpMap::changed, this, [this] { controlChange(); });
+        break;
+      case peLens:
+        tab = TabLens = named(new TPreviewPageLens(this), "TabLens");
+        TabLens->watchSourcePane(ImageViewSource, &m_source);
+        connect(TabLens, &TPreviewPageLens::changed, this, [this] { controlChange(); });
+        break;
+      case peWave:
+        tab = TabWave = named(new TPreviewPageWave(this), "TabWave");
+        connect(TabWave, &TPreviewPageWave::changed, this, [this] { controlChange(); });
+        break;
       default: break;
     }
     static_cast<QGridLayout*>(tab->layout())->setRowStretch(4, 1);
@@ -218,6 +233,14 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
   connect(BtnCopyResult, &QPushButton::clicked, this, [this] { BtnCopyResultClick(); });
   connect(CheckBoxLockPreview, &QCheckBox::toggled, this, [this] { CheckBoxLockPreviewClick(); });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+  // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from whatever control has the keyboard: a list box
+  // would otherwise take the Tab as a letter to search for, and the tab widget never sees it.
+  auto turnPage = [this](int step) {
+    const int count = PageControl1->count();
+    if (count > 1) PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + count) % count);
+  };
+  connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this, [turnPage] { turnPage(1); });
+  connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [turnPage] { turnPage(-1); });
   connect(m_renderer.get(), &TPreviewRenderer::rendered, this,
           [this](std::shared_ptr<TIEBitmap> result) { showResult(std::move(result)); });
 }
@@ -298,6 +321,7 @@ void TFormPreviews::setSource(const TIEBitmap& source) {
 
 void TFormPreviews::sourceChanged() {
   IESetContrastMean(m_startValues, m_source);
+  IESetDistortStart(m_startValues, m_source.Width(), m_source.Height());
   const int longer = std::max(m_source.Width(), m_source.Height());
   if (longer <= kPreviewSide) {
     m_reduced = std::make_shared<const TIEBitmap>(m_source.copy());
@@ -341,6 +365,9 @@ TPreviewValues TFormPreviews::values() const {
   v.userFilter = PageUserFilter->filter();
   v.morphFilter = ComboBoxMorphFilter->currentIndex();
   v.morphWindow = TrackBarMorphWindow->value();
+  TabBumpMap->read(v);
+  TabLens->read(v);
+  TabWave->read(v);
   return v;
 }
 
@@ -367,6 +394,9 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   PageUserFilter->setFilter(v.userFilter);
   ComboBoxMorphFilter->setCurrentIndex(v.morphFilter);
   TrackBarMorphWindow->setValue(v.morphWindow);
+  TabBumpMap->write(v);
+  TabLens->write(v);
+  TabWave->write(v);
   m_writing = false;
 }
 
@@ -398,7 +428,9 @@ void TFormPreviews::controlChange() {
 
 void TFormPreviews::BtnPreviewClick() {
   if (!m_reduced || m_reduced->empty()) return;
-  m_renderer->request(m_reduced, currentPage(), values());
+  // The reduced copy wants its pixel-measured values reduced alike.
+  const double scale = m_source.Width() > 0 ? double(m_reduced->Width()) / m_source.Width() : 1.0;
+  m_renderer->request(m_reduced, currentPage(), IEPreviewValuesAtScale(values(), scale));
 }
 
 // Back to the image the dialog opened with and every page's start values.

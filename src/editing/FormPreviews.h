@@ -29,6 +29,9 @@ class TImageView;
 class TPreviewPageRotate;
 class TPreviewPageUserFilter;
 class TPreviewRenderer;
+class TPreviewPageBumpMap;
+class TPreviewPageLens;
+class TPreviewPageWave;
 
 class TFormPreviews : public TEditDialog {
   Q_OBJECT
@@ -123,6 +126,10 @@ class TFormPreviews : public TEditDialog {
   QComboBox* ComboBoxMorphFilter;
   QSlider* TrackBarMorphWindow;
   QSpinBox* EditMorphWindow;
+  // Bump map, Lens, Wave: each page is its tab, with its controls (PreviewPageDistort.h).
+  TPreviewPageBumpMap* TabBumpMap;
+  TPreviewPageLens* TabLens;
+  TPreviewPageWave* TabWave;
 
  signals:
   // The result pane shows a new result.

@@ -92,12 +92,31 @@ struct TPreviewValues {
   // morphWindow pixels (1 .. 64) to each side.
   int morphFilter = 0;
   int morphWindow = 1;
+  // Bump map: the light in source pixels (0 .. 32767 each): (bumpLeft, bumpTop) is where it is
+  // brightest, and it fades out over bumpWidth to the sides and bumpHeight up and down; its
+  // colour; the percent of the source kept, 0 .. 100. IESetDistortStart centres the light.
+  int bumpLeft = 0, bumpTop = 0, bumpWidth = 0, bumpHeight = 0;
+  TRGB bumpColor{255, 255, 255};
+  int bumpQuantity = 50;
+  // Lens: the centre ("Left:", "Top:"), width and height in source pixels (0 .. 32767 each); the
+  // field "Refraction:" (0 .. 32767), for n = field / 10 + 1. IESetDistortStart centres the lens.
+  int lensLeft = 0, lensTop = 0, lensWidth = 0, lensHeight = 0;
+  int lensRefraction = 10;
+  // Wave: amplitude (source pixels; a factor when reflective) and wave length in source pixels,
+  // 0 .. 32767; phase 0 .. 359 degrees. IESetDistortStart sizes the wave to the source.
+  int waveAmplitude = 0, waveLength = 0, wavePhase = 0;
+  bool waveReflective = false;
 
   bool operator==(const TPreviewValues&) const = default;
 };
 
 // The mean colour the Contrast page stretches around, taken from `source`.
 void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source);
+
+// The start values of the Bump map, Lens and Wave pages for a source of width x height pixels:
+// a white light at the centre that fades to about 30 % at the corners, a round lens of half the
+// shorter side at the centre with n = 2, and a wave of a twentieth of the longer side.
+void IESetDistortStart(TPreviewValues& values, int width, int height);
 
 // The values to run on a copy of the source reduced by `scale` (0 < scale <= 1), so that the
 // reduced preview looks like what OK makes of the whole source: values measured in source
