@@ -25,6 +25,7 @@ class QTabWidget;
 namespace pictaro {
 
 class TImageView;
+class TPreviewPageEqualize;
 class TPreviewRenderer;
 
 class TFormPreviews : public TEditDialog {
@@ -109,6 +110,8 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenAmplitude;
   QSlider* TrackBarSharpenWindow;
   QSpinBox* EditSharpenWindow;
+  // Equalization
+  TPreviewPageEqualize* PageEqualize;
 
  signals:
   // The result pane shows a new result.

@@ -2,10 +2,14 @@
 
 #include "imaging/ops/ColorAdjust.h"
 #include "imaging/ops/Effects.h"
+#include "imaging/ops/Tone.h"
 
 namespace pictaro {
 
-TPreviewEffects IEBuiltPreviewPages() { return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen}; }
+TPreviewEffects IEBuiltPreviewPages() {
+  return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen,
+          peEqualize};
+}
 
 TPreviewEffects IEAllColorAdjustPages() {
   return {peContrast, peHSV, peHSL, peRGB, peEqualize, peFFT, peGamma, peSharpen};
@@ -41,6 +45,11 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
       break;
     }
     case peSharpen: Sharpen(bitmap, v.sharpenAmplitude, v.sharpenWindow); break;
+    case peEqualize:
+      IEApplyThreshold(bitmap, v.equalizeDown, v.equalizeUp, TRGB{0, 0, 0}, TRGB{255, 255, 255});
+      IEHistEqualize(bitmap, v.equalizeLow, v.equalizeHigh);
+      if (v.equalizeAuto) histAutoEqualize(bitmap);
+      break;
     default: break;
   }
 }

@@ -80,6 +80,12 @@ struct TPreviewValues {
   // Sharpen: amplitude 1 .. 50 (tenths), window size 1 .. 64.
   int sharpenAmplitude = 10;
   int sharpenWindow = 4;
+  // Equalization: the threshold limits Down and Up (a channel at or below Down turns black, then
+  // one above Up white), the equalisation limits Low and High (stretched to 0 and 255), per
+  // channel; and whether "Equalize" is down (the automatic equalisation after the two).
+  TRGB equalizeDown{0, 0, 0}, equalizeUp{255, 255, 255};
+  TRGB equalizeLow{0, 0, 0}, equalizeHigh{255, 255, 255};
+  bool equalizeAuto = false;
 
   bool operator==(const TPreviewValues&) const = default;
 };

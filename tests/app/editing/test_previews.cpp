@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -126,7 +127,8 @@ TEST(PreviewPages, PageSets) {
   const TPreviewEffects all = IEAllColorAdjustPages();
   EXPECT_TRUE(all.contains(peEqualize) && all.contains(peFFT) && all.contains(peSharpen));
   EXPECT_FALSE(all.contains(peRotate) || all.contains(peUserFilt));
-  EXPECT_EQ(all & IEBuiltPreviewPages(), (TPreviewEffects{peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen}));
+  EXPECT_EQ(all & IEBuiltPreviewPages(),
+            (TPreviewEffects{peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen, peEqualize}));
 }
 
 // ---- The worker ----------------------------------------------------------------------------------
@@ -255,7 +257,7 @@ TEST_F(PreviewDialog, OkRunsThePageOnTheWholeImageWithOneUndoEntry) {
   const TIEBitmap before = host.view.Bitmap.copy();
   whileOpen<TFormPreviews>([&] { commands.DoPreviews(IEAllColorAdjustPages()); },
                            [](TFormPreviews& d) {
-                             EXPECT_EQ(d.PageControl1->count(), 6);
+                             EXPECT_EQ(d.PageControl1->count(), 7);
                              d.PageControl1->setCurrentWidget(d.TrackBarGamma->parentWidget());
                              d.TrackBarGamma->setValue(23);
                              d.CheckBoxGammaBlue->click();
@@ -428,6 +430,7 @@ TEST(PreviewTranslation, TheShippedGermanFileTranslatesEveryText) {
   ASSERT_EQ(english.size(), german.size());
   for (qsizetype i = 0; i < english.size(); ++i) {
     if (same.contains(english[i])) continue;
+    if (!english[i].contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) continue;  // numbers stay
     EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
   }
   EXPECT_EQ(dialog.PageControl1->tabText(dialog.PageControl1->count() - 2), "Gammakorrektur");
