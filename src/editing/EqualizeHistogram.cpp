@@ -102,7 +102,7 @@ void TEqualizeHistogram::paintEvent(QPaintEvent*) {
   if (m_threshold.low > 0) p.fillRect(QRectF(QPointF(area.left(), 0), QPointF(downX, h - 1)), shade);
   if (m_threshold.high < 255) p.fillRect(QRectF(QPointF(upX, 0), QPointF(area.right(), h - 1)), shade);
   // The equalisation limits: what lies between them is stretched over the whole range.
-  p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+  p.setPen(QPen(palette().color(QPalette::Highlight).darker(150), 1, Qt::DashLine));
   for (double level : {m_equalize.low, m_equalize.high}) {
     const double x = std::round(TEqualizeRuler::xOf(level, w));
     p.drawLine(QPointF(x, 0), QPointF(x, h - 1));

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyleOptionFocusRect>
 #include <cmath>
 
 namespace pictaro {
@@ -76,11 +75,12 @@ void TEqualizeRuler::paintEvent(QPaintEvent*) {
     p.setBrush(pal.color(grip == m_dragged ? QPalette::Highlight : QPalette::Button));
     p.drawPath(path);
   }
+  // Not every style draws a focus frame; the keyboard's ruler must show which one it is.
   if (hasFocus()) {
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect().adjusted(0, 0, -1, -1);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 }
 
