@@ -10,7 +10,7 @@ namespace pictaro {
 
 namespace {
 
-constexpr int kTrackY = 5;      // the groove's top
+constexpr int kTrackY = 5;  // the groove's top
 constexpr int kTrackHeight = 5;
 constexpr double kGripReach = 6;  // a press this close to a grip takes it
 

@@ -62,8 +62,7 @@ TPreviewPageEqualize::TPreviewPageEqualize(QWidget* parent) : QWidget(parent) {
 
   GroupEqualizeChannels = named(new QGroupBox(QStringLiteral("Channels"), this), "GroupEqualizeChannels");
   CheckBoxEqualizeRed = named(new QCheckBox(QStringLiteral("Red"), GroupEqualizeChannels), "CheckBoxEqualizeRed");
-  CheckBoxEqualizeGreen =
-      named(new QCheckBox(QStringLiteral("Green"), GroupEqualizeChannels), "CheckBoxEqualizeGreen");
+  CheckBoxEqualizeGreen = named(new QCheckBox(QStringLiteral("Green"), GroupEqualizeChannels), "CheckBoxEqualizeGreen");
   CheckBoxEqualizeBlue = named(new QCheckBox(QStringLiteral("Blue"), GroupEqualizeChannels), "CheckBoxEqualizeBlue");
   CheckBoxEqualizeGray = named(new QCheckBox(QStringLiteral("Gray"), GroupEqualizeChannels), "CheckBoxEqualizeGray");
   const TIEEqualizeChannels start;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ModalTesting.h"
+#include "app/editing/PreviewTesting.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/EqualizeHistogram.h"
 #include "editing/EqualizeRanges.h"
@@ -30,6 +31,8 @@
 
 namespace pictaro {
 namespace {
+
+using test::samePixels;
 
 // One pixel per entry, given as (R, G, B).
 TIEBitmap row(const std::vector<TRGB>& colors) {
@@ -63,13 +66,6 @@ TIEBitmap photo(int width, int height) {
   return b;
 }
 
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
-  return true;
-}
-
 std::string str(TRGB c) {
   return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
@@ -84,13 +80,16 @@ struct ValueCase {
 
 TEST(EqualizePage, ValuesThroughTheThresholdThenTheStretch) {
   const ValueCase cases[] = {
-      {"start values change nothing", [](TPreviewValues&) {},
+      {"start values change nothing",
+       [](TPreviewValues&) {},
        {grayOf(0), grayOf(1), grayOf(128), grayOf(254), grayOf(255), rgb(10, 200, 90)},
        {grayOf(0), grayOf(1), grayOf(128), grayOf(254), grayOf(255), rgb(10, 200, 90)}},
-      {"Low 50, High 255", [](TPreviewValues& v) { v.equalizeLow = grayOf(50); },
+      {"Low 50, High 255",
+       [](TPreviewValues& v) { v.equalizeLow = grayOf(50); },
        {grayOf(50), grayOf(152), grayOf(255), grayOf(20)},
        {grayOf(0), grayOf(127), grayOf(255), grayOf(0)}},
-      {"Low 0, High 200", [](TPreviewValues& v) { v.equalizeHigh = grayOf(200); },
+      {"Low 0, High 200",
+       [](TPreviewValues& v) { v.equalizeHigh = grayOf(200); },
        {grayOf(100), grayOf(200), grayOf(230)},
        {grayOf(128), grayOf(255), grayOf(255)}},
       {"Low 50, High 200",
@@ -100,7 +99,8 @@ TEST(EqualizePage, ValuesThroughTheThresholdThenTheStretch) {
        },
        {grayOf(152)},
        {grayOf(162)}},
-      {"the limits are per channel: red alone stretched", [](TPreviewValues& v) { v.equalizeLow = rgb(50, 0, 0); },
+      {"the limits are per channel: red alone stretched",
+       [](TPreviewValues& v) { v.equalizeLow = rgb(50, 0, 0); },
        {grayOf(152)},
        {rgb(127, 152, 152)}},
       {"threshold: at or below Down black, above Up white",
@@ -183,12 +183,10 @@ TEST(EqualizeGrips, GripsStayInOrderAndOnTheRuler) {
     TIEGripPair expected;
   };
   const Case cases[] = {
-      {{0, 255}, 0, 50.7, {50.7, 255}},
-      {{0, 255}, 1, 200, {0, 200}},
+      {{0, 255}, 0, 50.7, {50.7, 255}}, {{0, 255}, 1, 200, {0, 200}},
       {{40, 100}, 0, 180, {180, 180}},  // the low grip pushes the high one along
       {{40, 100}, 1, 10, {10, 10}},     // and the other way round
-      {{40, 100}, 0, -8, {0, 100}},
-      {{40, 100}, 1, 300, {40, 255}},
+      {{40, 100}, 0, -8, {0, 100}},     {{40, 100}, 1, 300, {40, 255}},
       {{40, 100}, 0, 100, {100, 100}},
   };
   for (const Case& c : cases) {
@@ -304,6 +302,7 @@ TEST(EqualizeRuler, TakingAGripKeepsItWhereItIsAndDraggingMovesIt) {
 
 // ---- The page in the dialog -------------------------------------------------------------------
 
+using test::waitForResult;
 using test::whileOpen;
 
 class EqualizeDialog : public testing::Test {
@@ -312,49 +311,42 @@ class EqualizeDialog : public testing::Test {
   TPreviewCommands commands{host};
 };
 
-void waitForResult(TFormPreviews& d) {
-  QSignalSpy shown(&d, &TFormPreviews::resultShown);
-  ASSERT_TRUE(shown.wait(5000));
-}
-
 TEST_F(EqualizeDialog, GripsMovedByHandChangeTheResultAndOkAppliesTheirLimits) {
   host.view.Bitmap = photo(700, 500);
   const TIEBitmap before = host.view.Bitmap.copy();
-  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peEqualize}); },
-                           [&](TFormPreviews& d) {
-                             TPreviewPageEqualize& page = *d.PageEqualize;
-                             ASSERT_EQ(d.PageControl1->count(), 1);
-                             EXPECT_EQ(d.PageControl1->tabText(0), "Equalization");
-                             EXPECT_EQ(page.RulerThreshold->probeValue(), "0,255");
-                             EXPECT_EQ(page.RulerEqualize->probeValue(), "0,255");
-                             EXPECT_TRUE(page.BtnEqualize->isCheckable());
-                             EXPECT_FALSE(page.BtnEqualize->isChecked());
-                             EXPECT_EQ(page.HistogramEqualize->probeValue().section('|', 0, 2),
-                                       "Red,Green,Blue|0,255|0,255");
-                             const TIEBitmap shown = d.ImageViewResult->Bitmap().copy();
+  whileOpen<TFormPreviews>(
+      [&] { commands.DoPreviews({peEqualize}); },
+      [&](TFormPreviews& d) {
+        TPreviewPageEqualize& page = *d.PageEqualize;
+        ASSERT_EQ(d.PageControl1->count(), 1);
+        EXPECT_EQ(d.PageControl1->tabText(0), "Equalization");
+        EXPECT_EQ(page.RulerThreshold->probeValue(), "0,255");
+        EXPECT_EQ(page.RulerEqualize->probeValue(), "0,255");
+        EXPECT_TRUE(page.BtnEqualize->isCheckable());
+        EXPECT_FALSE(page.BtnEqualize->isChecked());
+        EXPECT_EQ(page.HistogramEqualize->probeValue().section('|', 0, 2), "Red,Green,Blue|0,255|0,255");
+        const TIEBitmap shown = d.ImageViewResult->Bitmap().copy();
 
-                             // Blue left out: the equalisation's low grip to 40 sets red and green.
-                             page.CheckBoxEqualizeBlue->click();
-                             EXPECT_EQ(page.HistogramEqualize->probeValue().section('|', 0, 0), "Red,Green");
-                             for (int i = 0; i < 40; ++i) QTest::keyClick(page.RulerEqualize, Qt::Key_Right);
-                             EXPECT_EQ(page.LabelEqualizeRed->text(), "40 - 255");
-                             EXPECT_EQ(page.LabelEqualizeBlue->text(), "0 - 255");
-                             d.BtnPreview->click();
-                             waitForResult(d);
-                             EXPECT_FALSE(samePixels(d.ImageViewResult->Bitmap(), shown));
-                             TIEBitmap expected = shown.copy();
-                             IEHistEqualize(expected, rgb(40, 40, 0), grayOf(255));
-                             EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
+        // Blue left out: the equalisation's low grip to 40 sets red and green.
+        page.CheckBoxEqualizeBlue->click();
+        EXPECT_EQ(page.HistogramEqualize->probeValue().section('|', 0, 0), "Red,Green");
+        for (int i = 0; i < 40; ++i) QTest::keyClick(page.RulerEqualize, Qt::Key_Right);
+        EXPECT_EQ(page.LabelEqualizeRed->text(), "40 - 255");
+        EXPECT_EQ(page.LabelEqualizeBlue->text(), "0 - 255");
+        d.BtnPreview->click();
+        waitForResult(d);
+        EXPECT_FALSE(samePixels(d.ImageViewResult->Bitmap(), shown));
+        TIEBitmap expected = shown.copy();
+        IEHistEqualize(expected, rgb(40, 40, 0), grayOf(255));
+        EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
 
-                             // "Gray" sets all three; the threshold's high grip to 250.
-                             page.CheckBoxEqualizeGray->click();
-                             for (int i = 0; i < 5; ++i)
-                               QTest::keyClick(page.RulerThreshold, Qt::Key_Left, Qt::ShiftModifier);
-                             EXPECT_EQ(page.HistogramEqualize->probeValue().section('|', 0, 2),
-                                       "Red,Green,Gray|0,250|40,255");
-                             page.BtnEqualize->click();
-                             d.BitBtnOk->click();
-                           });
+        // "Gray" sets all three; the threshold's high grip to 250.
+        page.CheckBoxEqualizeGray->click();
+        for (int i = 0; i < 5; ++i) QTest::keyClick(page.RulerThreshold, Qt::Key_Left, Qt::ShiftModifier);
+        EXPECT_EQ(page.HistogramEqualize->probeValue().section('|', 0, 2), "Red,Green,Gray|0,250|40,255");
+        page.BtnEqualize->click();
+        d.BitBtnOk->click();
+      });
   TIEBitmap expected = before.copy();
   IEApplyThreshold(expected, grayOf(0), grayOf(250), grayOf(0), grayOf(255));
   IEHistEqualize(expected, rgb(40, 40, 0), grayOf(255));

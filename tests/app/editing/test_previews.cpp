@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "app/ModalTesting.h"
+#include "app/editing/PreviewTesting.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FormPreviews.h"
 #include "editing/PreviewCommands.h"
@@ -32,6 +33,8 @@
 namespace pictaro {
 namespace {
 
+using test::samePixels;
+
 // Every pixel differs from its neighbours, so that a shifted or partial write shows.
 TIEBitmap gradient(int width, int height) {
   TIEBitmap b(width, height, ie24RGB);
@@ -43,13 +46,6 @@ TIEBitmap gradient(int width, int height) {
       p[2] = static_cast<std::uint8_t>((x + y) * 3 + 20);
     }
   return b;
-}
-
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
-  return true;
 }
 
 // ---- The pages without a window ------------------------------------------------------------------
@@ -163,6 +159,7 @@ TEST(PreviewRenderer, OnlyTheNewestRequestIsShown) {
 
 // ---- The dialog over a window-less preview -----------------------------------------------------------
 
+using test::waitForResult;
 using test::whileOpen;
 
 class PreviewDialog : public testing::Test {
@@ -172,12 +169,6 @@ class PreviewDialog : public testing::Test {
   WindowlessEditHost host;
   TPreviewCommands commands{host};
 };
-
-// Waits until the result pane shows what the worker computed.
-void waitForResult(TFormPreviews& d) {
-  QSignalSpy shown(&d, &TFormPreviews::resultShown);
-  ASSERT_TRUE(shown.wait(5000));
-}
 
 TEST_F(PreviewDialog, TheResultPaneFollowsTheControlsWhileLocked) {
   load(1000, 700);
