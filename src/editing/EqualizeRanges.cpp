@@ -32,9 +32,10 @@ void IEApplyGripMove(const TIEGripPair& before, const TIEGripPair& after, TIEEqu
   if (after.high != before.high) IESetChannelLimit(high, after.high, channels);
 }
 
-TIEChannelHistogram IEChannelHistogram(const TIEBitmap& bitmap) {
+TIEChannelHistogram IEChannelHistogram(const TIEBitmap& bitmap, int step) {
   TIEChannelHistogram h;
   if (bitmap.empty()) return h;
+  step = std::max(1, step);
   TIEBitmap converted;
   const TIEBitmap* rgb = &bitmap;
   if (bitmap.PixelFormat() != ie24RGB) {
@@ -43,17 +44,24 @@ TIEChannelHistogram IEChannelHistogram(const TIEBitmap& bitmap) {
     rgb = &converted;
   }
   const int w = rgb->Width();
-  for (int y = 0; y < rgb->Height(); ++y) {
+  const std::size_t stride = static_cast<std::size_t>(step) * 3;
+  for (int y = 0; y < rgb->Height(); y += step) {
     const std::uint8_t* p = rgb->Scanline(y);
-    for (int x = 0; x < w; ++x, p += 3) {
+    for (int x = 0; x < w; x += step, p += stride) {
       ++h.blue[p[0]];
       ++h.green[p[1]];
       ++h.red[p[2]];
       ++h.gray[IEGray(p[2], p[1], p[0])];
+      ++h.pixels;
     }
   }
-  h.pixels = static_cast<std::int64_t>(w) * rgb->Height();
   return h;
+}
+
+int IEHistogramStep(int width, int height) {
+  constexpr double kSamples = 1 << 19;
+  const double pixels = double(std::max(0, width)) * std::max(0, height);
+  return pixels <= kSamples ? 1 : int(std::ceil(std::sqrt(pixels / kSamples)));
 }
 
 }  // namespace pictaro

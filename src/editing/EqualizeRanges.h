@@ -44,8 +44,13 @@ struct TIEChannelHistogram {
   std::int64_t pixels = 0;
 };
 
-// The histogram of `bitmap`, read as 24-bit colour whatever its pixel format; an empty bitmap
-// gives empty counts.
-TIEChannelHistogram IEChannelHistogram(const TIEBitmap& bitmap);
+// The histogram of `bitmap`, read as 24-bit colour whatever its pixel format, counting the pixel
+// of every `step`-th column in every `step`-th row (1: every pixel); an empty bitmap gives empty
+// counts.
+TIEChannelHistogram IEChannelHistogram(const TIEBitmap& bitmap, int step = 1);
+// The step for a picture of that size that counts no more than about half a million pixels: the
+// page draws the shape of the histogram, which such a sample shows as well, and a 12-megapixel
+// photo counted whole would hold the interface up for a noticeable moment.
+int IEHistogramStep(int width, int height);
 
 }  // namespace pictaro

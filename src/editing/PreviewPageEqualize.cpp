@@ -140,7 +140,7 @@ void TPreviewPageEqualize::writeValues(const TPreviewValues& v) {
 }
 
 void TPreviewPageEqualize::setSource(const TIEBitmap& source) {
-  HistogramEqualize->setHistogram(IEChannelHistogram(source));
+  HistogramEqualize->setHistogram(IEChannelHistogram(source, IEHistogramStep(source.Width(), source.Height())));
 }
 
 void TPreviewPageEqualize::RulerThresholdMoved(TIEGripPair before) {

@@ -243,6 +243,17 @@ TEST(EqualizeGrips, HistogramCountsEachChannelAndTheGrayValue) {
   EXPECT_EQ(g.red[7], 2);
   EXPECT_EQ(g.gray[7], 2);
   EXPECT_EQ(IEChannelHistogram(TIEBitmap()).pixels, 0);
+
+  // A large picture is sampled: every step-th pixel of every step-th row.
+  TIEBitmap stripes(5, 3, ie24RGB);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) std::fill_n(stripes.Scanline(y) + 3 * x, 3, std::uint8_t(x * 10 + y));
+  const TIEChannelHistogram sampled = IEChannelHistogram(stripes, 2);
+  EXPECT_EQ(sampled.pixels, 6);
+  for (int level : {0, 20, 40, 2, 22, 42}) EXPECT_EQ(sampled.red[level], 1) << level;
+  EXPECT_EQ(IEHistogramStep(640, 480), 1);
+  EXPECT_EQ(IEHistogramStep(4000, 3000), 5);
+  EXPECT_LE(4000.0 / 5 * 3000 / 5, 1 << 19);
 }
 
 // ---- The ruler under keys and mouse ----------------------------------------------------------
