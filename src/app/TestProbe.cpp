@@ -369,6 +369,8 @@ QString writeControlValue(Writer& out, const QString& key, QWidget* widget) {
     out.add(value, imageDigest(view->Bitmap()));
     return QStringLiteral("imageview");
   }
+  // A widget of the program's own design tells its value through this property.
+  if (const QVariant own = widget->property("probeValue"); own.isValid()) out.add(value, own.toString());
   out.add(key + QStringLiteral(".class"), QString::fromLatin1(widget->metaObject()->className()));
   return QStringLiteral("widget");
 }

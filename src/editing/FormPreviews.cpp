@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/PreviewPageEqualize.h"
 #include "editing/PreviewPageRotate.h"
 #include "editing/PreviewPageUserFilter.h"
 #include "editing/PreviewPageDistort.h"
@@ -195,6 +196,10 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         tab = TabWave = named(new TPreviewPageWave(this), "TabWave");
         connect(TabWave, &TPreviewPageWave::changed, this, [this] { controlChange(); });
         break;
+      case peEqualize:
+        tab = PageEqualize = new TPreviewPageEqualize(this);
+        connect(PageEqualize, &TPreviewPageEqualize::changed, this, [this] { controlChange(); });
+        break;
       default: break;
     }
     static_cast<QGridLayout*>(tab->layout())->setRowStretch(4, 1);
@@ -331,6 +336,7 @@ void TFormPreviews::sourceChanged() {
         IEReduceForView(m_source, std::max(1, int(std::lround(m_source.Width() * scale))),
                         std::max(1, int(std::lround(m_source.Height() * scale)))));
   }
+  PageEqualize->setSource(m_source);
   m_renderer->cancel();
   ImageViewSource->AssignBitmap(*m_reduced);
   ImageViewResult->AssignBitmap(*m_reduced);
@@ -368,6 +374,7 @@ TPreviewValues TFormPreviews::values() const {
   TabBumpMap->read(v);
   TabLens->read(v);
   TabWave->read(v);
+  PageEqualize->readValues(v);
   return v;
 }
 
@@ -397,6 +404,7 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   TabBumpMap->write(v);
   TabLens->write(v);
   TabWave->write(v);
+  PageEqualize->writeValues(v);
   m_writing = false;
 }
 

@@ -26,6 +26,7 @@ class QTabWidget;
 namespace pictaro {
 
 class TImageView;
+class TPreviewPageEqualize;
 class TPreviewPageRotate;
 class TPreviewPageUserFilter;
 class TPreviewRenderer;
@@ -130,6 +131,8 @@ class TFormPreviews : public TEditDialog {
   TPreviewPageBumpMap* TabBumpMap;
   TPreviewPageLens* TabLens;
   TPreviewPageWave* TabWave;
+  // Equalization
+  TPreviewPageEqualize* PageEqualize;
 
  signals:
   // The result pane shows a new result.

@@ -5,12 +5,13 @@
 
 #include "imaging/ops/ColorAdjust.h"
 #include "imaging/ops/Effects.h"
+#include "imaging/ops/Tone.h"
 
 namespace pictaro {
 
 TPreviewEffects IEBuiltPreviewPages() {
-  return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen, peUserFilt, peBumpMap, peLens, peWave, peMorph,
-          peRotate};
+  return {peContrast, peHSV, peHSL, peRGB, peUserFilt, peEqualize, peBumpMap, peLens, peWave, peMorph, peRotate,
+          peGamma, peSharpen};
 }
 
 TPreviewEffects IEAllColorAdjustPages() {
@@ -87,6 +88,11 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
       break;
     case peLens: lens(bitmap, v.lensLeft, v.lensTop, v.lensWidth, v.lensHeight, v.lensRefraction / 10.0 + 1); break;
     case peWave: wave(bitmap, v.waveAmplitude, v.waveLength, v.wavePhase, v.waveReflective); break;
+    case peEqualize:
+      IEApplyThreshold(bitmap, v.equalizeDown, v.equalizeUp, TRGB{0, 0, 0}, TRGB{255, 255, 255});
+      IEHistEqualize(bitmap, v.equalizeLow, v.equalizeHigh);
+      if (v.equalizeAuto) histAutoEqualize(bitmap);
+      break;
     default: break;
   }
 }

@@ -106,6 +106,12 @@ struct TPreviewValues {
   // 0 .. 32767; phase 0 .. 359 degrees. IESetDistortStart sizes the wave to the source.
   int waveAmplitude = 0, waveLength = 0, wavePhase = 0;
   bool waveReflective = false;
+  // Equalization: the threshold limits Down and Up (a channel at or below Down turns black, then
+  // one above Up white), the equalisation limits Low and High (stretched to 0 and 255), per
+  // channel; and whether "Equalize" is down (the automatic equalisation after the two).
+  TRGB equalizeDown{0, 0, 0}, equalizeUp{255, 255, 255};
+  TRGB equalizeLow{0, 0, 0}, equalizeHigh{255, 255, 255};
+  bool equalizeAuto = false;
 
   bool operator==(const TPreviewValues&) const = default;
 };

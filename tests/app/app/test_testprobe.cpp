@@ -403,6 +403,8 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
   inGroup->setObjectName(QStringLiteral("inGroup"));
   inGroup->move(20, 20);
   add(new QFrame, "panel");
+  // A control of the program's own design tells its value through a property.
+  add(new QFrame, "custom")->setProperty("probeValue", QStringLiteral("12,200"));
   add(new QLabel(QStringLiteral("first")), "dup");
   add(new QLabel(QStringLiteral("second")), "dup");
   add(new QPushButton(QStringLiteral("nameless")), "");
@@ -451,6 +453,7 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
       {"group", "group", "Options", {{"checked", "1"}, {"enabled", "0"}}},
       {"inGroup", "edit", "", {{"enabled", "0"}}},  // disabled with its group
       {"panel", "widget", "", {{"class", "QFrame"}}},
+      {"custom", "widget", "", {{"class", "QFrame"}, {"value", "12,200"}}},
       {"dup", "label", "first", {}},
       {"dup#2", "label", "second", {}},
   };

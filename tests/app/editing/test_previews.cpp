@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -18,6 +19,7 @@
 #include <functional>
 
 #include "app/ModalTesting.h"
+#include "app/editing/PreviewTesting.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FormPreviews.h"
 #include "editing/PreviewCommands.h"
@@ -31,6 +33,8 @@
 namespace pictaro {
 namespace {
 
+using test::samePixels;
+
 // Every pixel differs from its neighbours, so that a shifted or partial write shows.
 TIEBitmap gradient(int width, int height) {
   TIEBitmap b(width, height, ie24RGB);
@@ -42,13 +46,6 @@ TIEBitmap gradient(int width, int height) {
       p[2] = static_cast<std::uint8_t>((x + y) * 3 + 20);
     }
   return b;
-}
-
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
-  return true;
 }
 
 // ---- The pages without a window ------------------------------------------------------------------
@@ -126,7 +123,8 @@ TEST(PreviewPages, PageSets) {
   const TPreviewEffects all = IEAllColorAdjustPages();
   EXPECT_TRUE(all.contains(peEqualize) && all.contains(peFFT) && all.contains(peSharpen));
   EXPECT_FALSE(all.contains(peRotate) || all.contains(peUserFilt));
-  EXPECT_EQ(all & IEBuiltPreviewPages(), (TPreviewEffects{peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen}));
+  EXPECT_EQ(all & IEBuiltPreviewPages(),
+            (TPreviewEffects{peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen, peEqualize}));
 }
 
 // ---- The worker ----------------------------------------------------------------------------------
@@ -161,6 +159,7 @@ TEST(PreviewRenderer, OnlyTheNewestRequestIsShown) {
 
 // ---- The dialog over a window-less preview -----------------------------------------------------------
 
+using test::waitForResult;
 using test::whileOpen;
 
 class PreviewDialog : public testing::Test {
@@ -170,12 +169,6 @@ class PreviewDialog : public testing::Test {
   WindowlessEditHost host;
   TPreviewCommands commands{host};
 };
-
-// Waits until the result pane shows what the worker computed.
-void waitForResult(TFormPreviews& d) {
-  QSignalSpy shown(&d, &TFormPreviews::resultShown);
-  ASSERT_TRUE(shown.wait(5000));
-}
 
 TEST_F(PreviewDialog, TheResultPaneFollowsTheControlsWhileLocked) {
   load(1000, 700);
@@ -255,7 +248,7 @@ TEST_F(PreviewDialog, OkRunsThePageOnTheWholeImageWithOneUndoEntry) {
   const TIEBitmap before = host.view.Bitmap.copy();
   whileOpen<TFormPreviews>([&] { commands.DoPreviews(IEAllColorAdjustPages()); },
                            [](TFormPreviews& d) {
-                             EXPECT_EQ(d.PageControl1->count(), 6);
+                             EXPECT_EQ(d.PageControl1->count(), 7);
                              d.PageControl1->setCurrentWidget(d.TrackBarGamma->parentWidget());
                              d.TrackBarGamma->setValue(23);
                              d.CheckBoxGammaBlue->click();
@@ -428,6 +421,7 @@ TEST(PreviewTranslation, TheShippedGermanFileTranslatesEveryText) {
   ASSERT_EQ(english.size(), german.size());
   for (qsizetype i = 0; i < english.size(); ++i) {
     if (same.contains(english[i])) continue;
+    if (!english[i].contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) continue;  // numbers stay
     EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
   }
   EXPECT_EQ(dialog.PageControl1->tabText(dialog.PageControl1->count() - 2), "Gammakorrektur");
