@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/PreviewPageFFT.h"
 #include "editing/PreviewRenderer.h"
 #include "widgets/ImageView.h"
 #include "widgets/ViewReduce.h"
@@ -139,6 +140,10 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
                   TrackBarSharpenAmplitude, EditSharpenAmplitude);
         addSlider(tab, 1, "Window size", "SharpenWindow", 1, 64, m_startValues.sharpenWindow, TrackBarSharpenWindow,
                   EditSharpenWindow);
+        break;
+      case peFFT:
+        tab = PageFFT = named(new TPreviewPageFFT(this), "TabFFT");
+        connect(PageFFT, &TPreviewPageFFT::changed, this, [this] { controlChange(); });
         break;
       default: break;
     }
@@ -269,6 +274,7 @@ void TFormPreviews::sourceChanged() {
                         std::max(1, int(std::lround(m_source.Height() * scale)))));
   }
   m_renderer->cancel();
+  PageFFT->setSource(&m_source);
   ImageViewSource->AssignBitmap(*m_reduced);
   ImageViewResult->AssignBitmap(*m_reduced);
 }
@@ -297,6 +303,7 @@ TPreviewValues TFormPreviews::values() const {
   v.gammaBlue = CheckBoxGammaBlue->isChecked();
   v.sharpenAmplitude = TrackBarSharpenAmplitude->value();
   v.sharpenWindow = TrackBarSharpenWindow->value();
+  PageFFT->readValues(v);
   return v;
 }
 
@@ -319,6 +326,7 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   CheckBoxGammaBlue->setChecked(v.gammaBlue);
   TrackBarSharpenAmplitude->setValue(v.sharpenAmplitude);
   TrackBarSharpenWindow->setValue(v.sharpenWindow);
+  PageFFT->writeValues(v);
   m_writing = false;
 }
 

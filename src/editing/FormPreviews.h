@@ -25,6 +25,7 @@ class QTabWidget;
 namespace pictaro {
 
 class TImageView;
+class TPreviewPageFFT;
 class TPreviewRenderer;
 
 class TFormPreviews : public TEditDialog {
@@ -109,6 +110,8 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenAmplitude;
   QSlider* TrackBarSharpenWindow;
   QSpinBox* EditSharpenWindow;
+  // FFT: the page with its spectrum view and controls.
+  TPreviewPageFFT* PageFFT;
 
  signals:
   // The result pane shows a new result.

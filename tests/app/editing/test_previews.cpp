@@ -126,7 +126,7 @@ TEST(PreviewPages, PageSets) {
   const TPreviewEffects all = IEAllColorAdjustPages();
   EXPECT_TRUE(all.contains(peEqualize) && all.contains(peFFT) && all.contains(peSharpen));
   EXPECT_FALSE(all.contains(peRotate) || all.contains(peUserFilt));
-  EXPECT_EQ(all & IEBuiltPreviewPages(), (TPreviewEffects{peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen}));
+  EXPECT_EQ(all & IEBuiltPreviewPages(), (TPreviewEffects{peContrast, peHSV, peHSL, peRGB, peFFT, peGamma, peSharpen}));
 }
 
 // ---- The worker ----------------------------------------------------------------------------------
@@ -255,7 +255,7 @@ TEST_F(PreviewDialog, OkRunsThePageOnTheWholeImageWithOneUndoEntry) {
   const TIEBitmap before = host.view.Bitmap.copy();
   whileOpen<TFormPreviews>([&] { commands.DoPreviews(IEAllColorAdjustPages()); },
                            [](TFormPreviews& d) {
-                             EXPECT_EQ(d.PageControl1->count(), 6);
+                             EXPECT_EQ(d.PageControl1->count(), 7);
                              d.PageControl1->setCurrentWidget(d.TrackBarGamma->parentWidget());
                              d.TrackBarGamma->setValue(23);
                              d.CheckBoxGammaBlue->click();
@@ -421,7 +421,7 @@ TEST(PreviewTranslation, TheShippedGermanFileTranslatesEveryText) {
     t.removeAll(QString());
     return t;
   };
-  const QStringList same{"OK", "<<", "HSV", "HSL", "RGB", "Gamma", "Amplitude"};
+  const QStringList same{"OK", "<<", "HSV", "HSL", "RGB", "Gamma", "Amplitude", "FFT"};
   const QStringList english = texts();
   lang.TranslateForm(&dialog);
   const QStringList german = texts();
