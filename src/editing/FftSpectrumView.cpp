@@ -41,7 +41,7 @@ TIEBitmap IEReduceByMaximum(const TIEBitmap& source, int width, int height) {
 }
 
 TFftSpectrumView::TFftSpectrumView(QWidget* parent) : QWidget(parent) {
-  setMinimumSize(240, 160);
+  setMinimumSize(320, 200);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setCursor(Qt::CrossCursor);
 }

@@ -44,8 +44,8 @@ TIEBitmap spectrumPicture(const TIEBitmap& source, bool grayScale, const std::ve
 TPreviewPageFFT::TPreviewPageFFT(QWidget* parent) : QWidget(parent) {
   m_workers.setMaxThreadCount(1);
   SpectrumFFT = named(new TFftSpectrumView(this), "SpectrumFFT");
-  LabelFFTHint = named(new QLabel(QStringLiteral("Drag a rectangle over a bright spot, then press Clear."), this),
-                       "LabelFFTHint");
+  LabelFFTHint =
+      named(new QLabel(QStringLiteral("Drag a rectangle over a bright spot, then press Clear."), this), "LabelFFTHint");
   LabelFFTHint->setWordWrap(true);
   CheckBoxFFTGray = named(new QCheckBox(QStringLiteral("Gray scale"), this), "CheckBoxFFTGray");
   CheckBoxFFTGray->setChecked(true);

@@ -52,7 +52,8 @@ TIEBitmap striped(int width, int height, int cycles, int amplitude = 40) {
 int rowRipple(const TIEBitmap& b) {
   int most = 0;
   for (int y = 0; y < b.Height(); ++y)
-    for (int x = 1; x < b.Width(); ++x) most = std::max(most, std::abs(b.Scanline(y)[3 * x] - b.Scanline(y)[3 * x - 3]));
+    for (int x = 1; x < b.Width(); ++x)
+      most = std::max(most, std::abs(b.Scanline(y)[3 * x] - b.Scanline(y)[3 * x - 3]));
   return most;
 }
 
@@ -72,10 +73,20 @@ TEST(FftRects, KeepTheirOffsetsFromTheCentreAtAnotherSize) {
   };
   const Case cases[] = {
       {"the same size: as they are", 640, 480, 640, 480, {{330, 240, 340, 250}}, {{330, 240, 340, 250}}},
-      {"half the size: the same offsets from the smaller centre", 640, 480, 320, 240,
-       {{330, 240, 340, 250}, {300, 200, 310, 230}}, {{170, 120, 180, 130}, {140, 80, 150, 110}}},
+      {"half the size: the same offsets from the smaller centre",
+       640,
+       480,
+       320,
+       240,
+       {{330, 240, 340, 250}, {300, 200, 310, 230}},
+       {{170, 120, 180, 130}, {140, 80, 150, 110}}},
       {"odd sizes: centres at size / 2", 641, 481, 321, 241, {{325, 245, 326, 246}}, {{165, 125, 166, 126}}},
-      {"cut to the smaller spectrum", 1000, 800, 100, 80, {{520, 390, 700, 410}, {0, 0, 1000, 800}},
+      {"cut to the smaller spectrum",
+       1000,
+       800,
+       100,
+       80,
+       {{520, 390, 700, 410}, {0, 0, 1000, 800}},
        {{70, 30, 100, 50}, {0, 0, 100, 80}}},
       {"a rectangle beyond the smaller spectrum goes", 1000, 800, 100, 80, {{900, 390, 950, 410}, {10, 0, 20, 5}}, {}},
       {"to a larger spectrum", 100, 80, 200, 160, {{40, 30, 60, 50}}, {{90, 70, 110, 90}}},
@@ -167,9 +178,7 @@ void waitFor(QObject* sender, const char* what, bool stillPending) {
   ASSERT_TRUE(spy.wait(10000));
 }
 
-void waitForSpectrum(TPreviewPageFFT& page) {
-  waitFor(&page, SIGNAL(spectrumShown()), page.spectrumPending());
-}
+void waitForSpectrum(TPreviewPageFFT& page) { waitFor(&page, SIGNAL(spectrumShown()), page.spectrumPending()); }
 
 void waitForResult(TFormPreviews& d) {
   QSignalSpy shown(&d, &TFormPreviews::resultShown);
@@ -280,7 +289,8 @@ TEST_F(FftDialog, OkFiltersTheWholeImageWithTheRectanglesOfItsOwnSpectrum) {
                              waitForResult(d);
                              const TIEBitmap& reduced = d.ImageViewSource->Bitmap();
                              TIEBitmap expected = reduced.copy();
-                             IEFftFilter(expected, false, IEFftRectsForSize(cleared, 960, 640, reduced.Width(), reduced.Height()));
+                             IEFftFilter(expected, false,
+                                         IEFftRectsForSize(cleared, 960, 640, reduced.Width(), reduced.Height()));
                              EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
                              d.BitBtnOk->click();
                            });
