@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "editing/FftSpectrumView.h"
 #include "imaging/PixelConvert.h"
@@ -15,12 +16,6 @@
 namespace pictaro {
 
 namespace {
-
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
 
 // The spectrum of `source` as the view shows it: at most kPictureSide on its longer side.
 TIEBitmap spectrumPicture(const TIEBitmap& source, bool grayScale, const std::vector<TIEFftRect>& cleared) {
@@ -43,16 +38,22 @@ TIEBitmap spectrumPicture(const TIEBitmap& source, bool grayScale, const std::ve
 
 TPreviewPageFFT::TPreviewPageFFT(QWidget* parent) : QWidget(parent) {
   m_workers.setMaxThreadCount(1);
-  SpectrumFFT = named(new TFftSpectrumView(this), "SpectrumFFT");
-  LabelFFTHint =
-      named(new QLabel(QStringLiteral("Drag a rectangle over a bright spot, then press Clear."), this), "LabelFFTHint");
+  SpectrumFFT = new TFftSpectrumView(this);
+  LabelFFTHint = new QLabel(QStringLiteral("Drag a rectangle over a bright spot, then press Clear."), this);
   LabelFFTHint->setWordWrap(true);
-  CheckBoxFFTGray = named(new QCheckBox(QStringLiteral("Gray scale"), this), "CheckBoxFFTGray");
+  CheckBoxFFTGray = new QCheckBox(QStringLiteral("Gray scale"), this);
   CheckBoxFFTGray->setChecked(true);
-  BtnFFTClear = named(new QPushButton(QStringLiteral("Clear"), this), "BtnFFTClear");
-  BtnFFTReset = named(new QPushButton(QStringLiteral("Reset"), this), "BtnFFTReset");
+  BtnFFTClear = new QPushButton(QStringLiteral("Clear"), this);
+  BtnFFTReset = new QPushButton(QStringLiteral("Reset"), this);
   for (QPushButton* b : {BtnFFTClear, BtnFFTReset}) b->setAutoDefault(false);
-  LabelFFTWorking = named(new QLabel(QStringLiteral("Computing the spectrum ..."), this), "LabelFFTWorking");
+  LabelFFTWorking = new QLabel(QStringLiteral("Computing the spectrum ..."), this);
+  for (auto [widget, name] : {std::pair<QWidget*, const char*>{SpectrumFFT, "SpectrumFFT"},
+                              {LabelFFTHint, "LabelFFTHint"},
+                              {CheckBoxFFTGray, "CheckBoxFFTGray"},
+                              {BtnFFTClear, "BtnFFTClear"},
+                              {BtnFFTReset, "BtnFFTReset"},
+                              {LabelFFTWorking, "LabelFFTWorking"}})
+    widget->setObjectName(QString::fromLatin1(name));
   // Showing and hiding it moves nothing else.
   QSizePolicy keep = LabelFFTWorking->sizePolicy();
   keep.setRetainSizeWhenHidden(true);

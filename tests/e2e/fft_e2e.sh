@@ -51,12 +51,6 @@ start_display
 start_program
 wait_until "the folder" "is grid.count 2 && is grid.file.0 cancel.png"
 
-dialog_titled() {
-  wait_until "the dialog $1" "is windows 1 && is window.0.title '$1'"
-  focus "$1" window.0.active
-}
-closed() { wait_until "$1 closed" "is windows 0"; }
-
 # select INDEX NAME: the picture in the preview.
 select_picture() {
   click "grid.item.$1"
