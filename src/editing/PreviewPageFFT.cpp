@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "editing/FftSpectrumView.h"
-#include "imaging/PixelConvert.h"
 #include "imaging/ops/Fft.h"
 #include "widgets/ThreadPriority.h"
 
@@ -17,16 +16,11 @@ namespace pictaro {
 
 namespace {
 
-// The spectrum of `source` as the view shows it: at most kPictureSide on its longer side.
+// The spectrum of `source` as the view shows it: at most kPictureSide on its longer side. None
+// for a picture the filter leaves alone (not 24-bit).
 TIEBitmap spectrumPicture(const TIEBitmap& source, bool grayScale, const std::vector<TIEFftRect>& cleared) {
   TIEBitmap spectrum;
-  if (source.PixelFormat() == ie24RGB) {
-    IEFftSpectrum(source, grayScale, cleared, spectrum);
-  } else {
-    TIEBitmap rgb = source.copy();
-    IEConvertPixelFormat(rgb, ie24RGB);
-    IEFftSpectrum(rgb, grayScale, cleared, spectrum);
-  }
+  IEFftSpectrum(source, grayScale, cleared, spectrum);
   const int longer = std::max(spectrum.Width(), spectrum.Height());
   if (longer <= TPreviewPageFFT::kPictureSide) return spectrum;
   const double scale = double(TPreviewPageFFT::kPictureSide) / longer;
