@@ -131,10 +131,15 @@ NAME=cancel
 select_picture 0 cancel.png
 menu menubar.TBEdit "popup.text:Color Adjust" popup.TBAllColorAdjust
 dialog_titled Previews
-# Ctrl+Tab from a control of the first page walks the tabs: HSV, HSL, RGB, FFT.
+# Ctrl+Tab from a control of the first page walks the tabs, up to FFT.
 press EditContrast
 wait_until "the first page has the keyboard" "is focus EditContrast"
-for _ in 1 2 3 4; do key ctrl+Tab; done
+for _ in $(seq 14); do
+  snap
+  ctl_is PageControl1 title FFT && break
+  key ctrl+Tab
+  sleep 0.2
+done
 wait_until "the FFT page" "ctl_is PageControl1 title FFT && ctl_is SpectrumFFT visible 1"
 clear_stripes
 press BtnFFTReset

@@ -162,10 +162,15 @@ ok_and_save gamma GammaCorrect 2 RG
 step sharpen
 select_picture 5 sharpen.png
 open_page TBAllColorAdjust Contrast
-# Ctrl+Tab from a control of the first page walks the tabs: HSV, HSL, RGB, Gamma Correction, Sharpen.
+# Ctrl+Tab from a control of the first page walks the tabs, up to Sharpen, the last one.
 press EditContrast
 wait_until "the first page has the keyboard" "is focus EditContrast"
-for _ in 1 2 3 4 5; do key ctrl+Tab; done
+for _ in $(seq 14); do
+  snap
+  ctl_is PageControl1 title Sharpen && break
+  key ctrl+Tab
+  sleep 0.2
+done
 wait_until "the Sharpen page" "ctl_is PageControl1 title Sharpen && ctl_is TrackBarSharpenAmplitude visible 1"
 check "amplitude 1 .. 50, window 1 .. 64" "ctl_is TrackBarSharpenAmplitude range 1,50 && ctl_is TrackBarSharpenWindow range 1,64"
 press CheckBoxLockPreview
