@@ -253,6 +253,18 @@ TEST_F(FftDialog, ADrawnRectangleClearedTakesTheStripesOutAndResetBringsThemBack
                              d.BtnPreview->click();
                              waitForResult(d);
                              EXPECT_GT(rowRipple(d.ImageViewResult->Bitmap()), 5);
+
+                             // "<<": the filtered picture becomes the source, its spectrum is
+                             // shown anew, and the page starts again with nothing cleared.
+                             waitForSpectrum(page);
+                             drag(view, peak);
+                             page.BtnFFTClear->click();
+                             d.BtnCopyResult->click();
+                             EXPECT_LE(rowRipple(d.source()), 3);
+                             EXPECT_EQ(view.property("value").toString(), "-");
+                             EXPECT_TRUE(page.CheckBoxFFTGray->isChecked());
+                             waitForSpectrum(page);
+                             EXPECT_FALSE(page.spectrumPending());
                              d.BitBtnCancel->click();
                            });
   EXPECT_TRUE(samePixels(host.view.Bitmap, before));
