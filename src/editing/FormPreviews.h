@@ -26,6 +26,7 @@ namespace pictaro {
 
 class TImageView;
 class TPreviewPageFFT;
+class TPreviewPageRotate;
 class TPreviewRenderer;
 
 class TFormPreviews : public TEditDialog {
@@ -50,6 +51,8 @@ class TFormPreviews : public TEditDialog {
   TIEBitmap fullResult() const;
   // True when the result pane still waits for a computation.
   bool previewPending() const;
+  // The colour of the corners a turn uncovers (the preview's background); Rotate's value.
+  void setBackground(TRGB color);
 
   void BtnPreviewClick();
   void BtnResetClick();
@@ -112,6 +115,8 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenWindow;
   // FFT: the page with its spectrum view and controls.
   TPreviewPageFFT* PageFFT;
+  // Rotate
+  TPreviewPageRotate* PageRotate;
 
  signals:
   // The result pane shows a new result.
@@ -131,6 +136,8 @@ class TFormPreviews : public TEditDialog {
   void showResult(std::shared_ptr<TIEBitmap> result);
   void showHSVColors();
   void syncViews();
+  // After a result of another size than the last (Rotate): both panes at one zoom again.
+  void refitPanes();
 
   std::vector<PageTab> m_pages;
   TIEBitmap m_original;

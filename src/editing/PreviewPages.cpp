@@ -8,7 +8,9 @@
 
 namespace pictaro {
 
-TPreviewEffects IEBuiltPreviewPages() { return {peContrast, peHSV, peHSL, peRGB, peFFT, peGamma, peSharpen}; }
+TPreviewEffects IEBuiltPreviewPages() {
+  return {peContrast, peHSV, peHSL, peRGB, peFFT, peGamma, peSharpen, peRotate};
+}
 
 TPreviewEffects IEAllColorAdjustPages() {
   return {peContrast, peHSV, peHSL, peRGB, peEqualize, peFFT, peGamma, peSharpen};
@@ -86,8 +88,33 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
                       ? IEFftRectsForSize(v.fftCleared, v.fftWidth, v.fftHeight, bitmap.Width(), bitmap.Height())
                       : v.fftCleared);
       break;
+    case peRotate: IEApplyRotateChoice(bitmap, v.rotate, v.rotateBackground); break;
     default: break;
   }
+}
+
+namespace {
+
+const TPreviewEffects kWholeImagePages{peRotate};
+const TPreviewEffects kRegionPages{peContrast, peHSV,  peHSL,   peRGB, peUserFilt, peEqualize, peBumpMap,
+                                   peLens,     peWave, peMorph, peFFT, peGamma,    peSharpen};
+
+}  // namespace
+
+bool IEPreviewPageIsWholeImage(TPreviewEffect page) { return kWholeImagePages.contains(page); }
+
+bool IEPreviewPagesAreWholeImage(TPreviewEffects pages) {
+  return !pages.empty() && (pages & kWholeImagePages) == pages;
+}
+
+TPreviewEffects IEPreviewPagesOnSelection(TPreviewEffects pages) {
+  const TPreviewEffects onSelection = pages & kRegionPages;
+  return onSelection.empty() ? pages : onSelection;
+}
+
+std::string IEPreviewUndoCaption(TPreviewEffect page, const TPreviewValues& values) {
+  if (page == peRotate && !values.rotate.changesNothing()) return IERotateChoiceCaption(values.rotate);
+  return IEPreviewPageCaption(page);
 }
 
 const char* IEPreviewPageCaption(TPreviewEffect page) {
