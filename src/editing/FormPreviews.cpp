@@ -1,6 +1,7 @@
 #include "editing/FormPreviews.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,9 @@
 
 #include "editing/PreviewPageFFT.h"
 #include "editing/PreviewPageRotate.h"
+#include "editing/PreviewPageUserFilter.h"
 #include "editing/PreviewRenderer.h"
+#include "shell/LangChanger.h"
 #include "widgets/ImageView.h"
 #include "widgets/ViewReduce.h"
 
@@ -157,6 +160,31 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         tab = PageRotate = new TPreviewPageRotate(this);
         connect(PageRotate, &TPreviewPageRotate::changed, this, [this] { controlChange(); });
         break;
+      case peUserFilt:
+        tab = addPage("TabUserFilter");
+        PageUserFilter = new TPreviewPageUserFilter(tab, lang);
+        static_cast<QGridLayout*>(tab->layout())->addWidget(PageUserFilter, 0, 0, 1, 3);
+        connect(PageUserFilter, &TPreviewPageUserFilter::changed, this, [this] { controlChange(); });
+        break;
+      case peMorph: {
+        tab = addPage("TabMorph");
+        LabelMorphFilter = named(new QLabel(QStringLiteral("Filter:"), tab), "LabelMorphFilter");
+        ComboBoxMorphFilter = named(new QComboBox(tab), "ComboBoxMorphFilter");
+        // The filter's number is the item's index.
+        for (const char* item : {"Maximum", "Minimum", "Opening", "Closing"})
+          ComboBoxMorphFilter->addItem(lang
+                                           ? lang->translate(QStringLiteral("TFormPreviews"), QString::fromLatin1(item))
+                                           : QString::fromLatin1(item));
+        ComboBoxMorphFilter->setCurrentIndex(m_startValues.morphFilter);
+        LabelMorphFilter->setBuddy(ComboBoxMorphFilter);
+        auto* grid = static_cast<QGridLayout*>(tab->layout());
+        grid->addWidget(LabelMorphFilter, 0, 0);
+        grid->addWidget(ComboBoxMorphFilter, 0, 1, Qt::AlignLeft);
+        addSlider(tab, 1, "Window size:", "MorphWindow", 1, 64, m_startValues.morphWindow, TrackBarMorphWindow,
+                  EditMorphWindow);
+        connect(ComboBoxMorphFilter, &QComboBox::currentIndexChanged, this, [this] { controlChange(); });
+        break;
+      }
       default: break;
     }
     static_cast<QGridLayout*>(tab->layout())->setRowStretch(4, 1);
@@ -317,6 +345,9 @@ TPreviewValues TFormPreviews::values() const {
   v.sharpenWindow = TrackBarSharpenWindow->value();
   PageFFT->readValues(v);
   v.rotate = PageRotate->choice();
+  v.userFilter = PageUserFilter->filter();
+  v.morphFilter = ComboBoxMorphFilter->currentIndex();
+  v.morphWindow = TrackBarMorphWindow->value();
   return v;
 }
 
@@ -341,6 +372,9 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   TrackBarSharpenWindow->setValue(v.sharpenWindow);
   PageFFT->writeValues(v);
   PageRotate->setChoice(v.rotate);
+  PageUserFilter->setFilter(v.userFilter);
+  ComboBoxMorphFilter->setCurrentIndex(v.morphFilter);
+  TrackBarMorphWindow->setValue(v.morphWindow);
   m_writing = false;
 }
 

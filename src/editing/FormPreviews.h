@@ -17,6 +17,7 @@
 #include "imaging/IEBitmap.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QSlider;
 class QSpinBox;
@@ -27,6 +28,7 @@ namespace pictaro {
 class TImageView;
 class TPreviewPageFFT;
 class TPreviewPageRotate;
+class TPreviewPageUserFilter;
 class TPreviewRenderer;
 
 class TFormPreviews : public TEditDialog {
@@ -117,6 +119,13 @@ class TFormPreviews : public TEditDialog {
   TPreviewPageFFT* PageFFT;
   // Rotate
   TPreviewPageRotate* PageRotate;
+  // User filter: the kernel, divisor, presets and filter files live on the page itself.
+  TPreviewPageUserFilter* PageUserFilter;
+  // Morph filters
+  QLabel* LabelMorphFilter;  // "Filter:"
+  QComboBox* ComboBoxMorphFilter;
+  QSlider* TrackBarMorphWindow;
+  QSpinBox* EditMorphWindow;
 
  signals:
   // The result pane shows a new result.

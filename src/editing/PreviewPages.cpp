@@ -9,7 +9,7 @@
 namespace pictaro {
 
 TPreviewEffects IEBuiltPreviewPages() {
-  return {peContrast, peHSV, peHSL, peRGB, peFFT, peGamma, peSharpen, peRotate};
+  return {peContrast, peHSV, peHSL, peRGB, peFFT, peGamma, peSharpen, peUserFilt, peMorph, peRotate};
 }
 
 TPreviewEffects IEAllColorAdjustPages() {
@@ -25,6 +25,9 @@ void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source) {
 TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale) {
   TPreviewValues scaled = values;
   (void)scale;  // each page whose values are measured in pixels scales them here
+  // The morph window shrinks with the picture, but never below one pixel: the page would show
+  // nothing at all.
+  scaled.morphWindow = std::max(1, int(std::lround(values.morphWindow * scale)));
   return scaled;
 }
 
@@ -89,6 +92,8 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
                       : v.fftCleared);
       break;
     case peRotate: IEApplyRotateChoice(bitmap, v.rotate, v.rotateBackground); break;
+    case peUserFilt: ApplyFilter(bitmap, v.userFilter.matrix, v.userFilter.divisor); break;
+    case peMorph: MorphFilter(bitmap, v.morphWindow, v.morphFilter); break;
     default: break;
   }
 }

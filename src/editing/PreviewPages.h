@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editing/RotateChoice.h"
+#include "editing/FilterFile.h"
 #include "imaging/IEBitmap.h"
 #include "imaging/ops/Fft.h"
 
@@ -94,6 +95,12 @@ struct TPreviewValues {
   // corners the turn uncovers, the preview's background.
   TRotateChoice rotate;
   TRGB rotateBackground{160, 160, 160};
+  // User filter: the 3 x 3 kernel and the divisor, each -100 .. 100.
+  TUserFilter userFilter;
+  // Morph filters: 0 maximum, 1 minimum, 2 opening, 3 closing; the window reaches
+  // morphWindow pixels (1 .. 64) to each side.
+  int morphFilter = 0;
+  int morphWindow = 1;
 
   bool operator==(const TPreviewValues&) const = default;
 };

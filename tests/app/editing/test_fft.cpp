@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/ModalTesting.h"
+#include "app/editing/PixelTesting.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FftSpectrumView.h"
 #include "editing/FormPreviews.h"
@@ -26,12 +27,7 @@
 namespace pictaro {
 namespace {
 
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
-  return true;
-}
+using test::samePixels;
 
 // A gray ramp from top to bottom with vertical stripes of `cycles` periods across the picture:
 // the stripes are one pair of peaks in the spectrum, `cycles` columns either side of the centre
