@@ -369,9 +369,9 @@ QString writeControlValue(Writer& out, const QString& key, QWidget* widget) {
     out.add(value, imageDigest(view->Bitmap()));
     return QStringLiteral("imageview");
   }
-  // A widget of the program's own design tells its value through this property.
-  if (const QVariant own = widget->property("probeValue"); own.isValid()) out.add(value, own.toString());
   out.add(key + QStringLiteral(".class"), QString::fromLatin1(widget->metaObject()->className()));
+  // A widget of the program's own design says what it holds through a property "value".
+  if (const QVariant held = widget->property("value"); held.isValid()) out.add(value, held.toString());
   return QStringLiteral("widget");
 }
 

@@ -4,7 +4,7 @@
 // level for level above the page's rulers (TEqualizeRuler's scale), with the two rulers' ranges
 // marked: what falls outside the threshold range shaded, the equalisation limits as lines.
 //
-// The "probeValue" property is what the program's test probe reports for it:
+// The "value" property is what the program's test probe reports for it:
 // "<channels shown, comma separated>|<threshold low>,<high>|<equalisation low>,<high>|<mean gray>",
 // the mean gray level of the source as an integer (so that a changed source shows).
 // Interface thread only.
@@ -17,7 +17,7 @@ namespace pictaro {
 
 class TEqualizeHistogram : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QString probeValue READ probeValue)
+  Q_PROPERTY(QString value READ probeValue)
 
  public:
   explicit TEqualizeHistogram(QWidget* parent = nullptr);

@@ -7,7 +7,7 @@
 // by sixteen; with Shift the same keys move the high grip. A grip moved past the other drags it
 // along. Every move by the user raises moved() with the grips as they were; setGrips() does not.
 //
-// The "probeValue" property ("low,high", each grip cut to an integer) is what the program's test
+// The "value" property ("low,high", each grip cut to an integer) is what the program's test
 // probe reports for it. Interface thread only.
 
 #include <QWidget>
@@ -18,7 +18,7 @@ namespace pictaro {
 
 class TEqualizeRuler : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QString probeValue READ probeValue)
+  Q_PROPERTY(QString value READ probeValue)
 
  public:
   // Pixels left free at either end, so that a grip at 0 or 255 shows whole.

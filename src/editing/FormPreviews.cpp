@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "editing/PreviewPageEqualize.h"
+#include "editing/PreviewPageFFT.h"
 #include "editing/PreviewPageRotate.h"
 #include "editing/PreviewPageUserFilter.h"
 #include "editing/PreviewPageDistort.h"
@@ -153,6 +154,10 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
                   TrackBarSharpenAmplitude, EditSharpenAmplitude);
         addSlider(tab, 1, "Window size", "SharpenWindow", 1, 64, m_startValues.sharpenWindow, TrackBarSharpenWindow,
                   EditSharpenWindow);
+        break;
+      case peFFT:
+        tab = PageFFT = named(new TPreviewPageFFT(this), "TabFFT");
+        connect(PageFFT, &TPreviewPageFFT::changed, this, [this] { controlChange(); });
         break;
       case peRotate:
         tab = PageRotate = new TPreviewPageRotate(this);
@@ -338,6 +343,7 @@ void TFormPreviews::sourceChanged() {
   }
   PageEqualize->setSource(m_source);
   m_renderer->cancel();
+  PageFFT->setSource(&m_source);
   ImageViewSource->AssignBitmap(*m_reduced);
   ImageViewResult->AssignBitmap(*m_reduced);
   refitPanes();
@@ -367,6 +373,7 @@ TPreviewValues TFormPreviews::values() const {
   v.gammaBlue = CheckBoxGammaBlue->isChecked();
   v.sharpenAmplitude = TrackBarSharpenAmplitude->value();
   v.sharpenWindow = TrackBarSharpenWindow->value();
+  PageFFT->readValues(v);
   v.rotate = PageRotate->choice();
   v.userFilter = PageUserFilter->filter();
   v.morphFilter = ComboBoxMorphFilter->currentIndex();
@@ -397,6 +404,7 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   CheckBoxGammaBlue->setChecked(v.gammaBlue);
   TrackBarSharpenAmplitude->setValue(v.sharpenAmplitude);
   TrackBarSharpenWindow->setValue(v.sharpenWindow);
+  PageFFT->writeValues(v);
   PageRotate->setChoice(v.rotate);
   PageUserFilter->setFilter(v.userFilter);
   ComboBoxMorphFilter->setCurrentIndex(v.morphFilter);

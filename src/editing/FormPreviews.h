@@ -27,6 +27,7 @@ namespace pictaro {
 
 class TImageView;
 class TPreviewPageEqualize;
+class TPreviewPageFFT;
 class TPreviewPageRotate;
 class TPreviewPageUserFilter;
 class TPreviewRenderer;
@@ -118,6 +119,8 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenAmplitude;
   QSlider* TrackBarSharpenWindow;
   QSpinBox* EditSharpenWindow;
+  // FFT: the page with its spectrum view and controls.
+  TPreviewPageFFT* PageFFT;
   // Rotate
   TPreviewPageRotate* PageRotate;
   // User filter: the kernel, divisor, presets and filter files live on the page itself.

@@ -270,7 +270,7 @@ TEST(EqualizeRuler, KeysMoveTheLowGripAndWithShiftTheHighOne) {
   TEqualizeRuler ruler;
   ruler.resize(270, 24);
   QSignalSpy moved(&ruler, &TEqualizeRuler::moved);
-  EXPECT_EQ(ruler.property("probeValue").toString(), "0,255");
+  EXPECT_EQ(ruler.property("value").toString(), "0,255");
   QTest::keyClick(&ruler, Qt::Key_Right);
   QTest::keyClick(&ruler, Qt::Key_PageUp);
   EXPECT_EQ(ruler.probeValue(), "17,255");

@@ -123,8 +123,8 @@ TEST(PreviewPages, PageSets) {
   const TPreviewEffects all = IEAllColorAdjustPages();
   EXPECT_TRUE(all.contains(peEqualize) && all.contains(peFFT) && all.contains(peSharpen));
   EXPECT_FALSE(all.contains(peRotate) || all.contains(peUserFilt));
-  EXPECT_EQ(all & IEBuiltPreviewPages(),
-            (TPreviewEffects{peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen, peEqualize}));
+  // Every page of the command is built.
+  EXPECT_EQ(all & IEBuiltPreviewPages(), all);
 }
 
 // ---- The worker ----------------------------------------------------------------------------------
@@ -248,7 +248,7 @@ TEST_F(PreviewDialog, OkRunsThePageOnTheWholeImageWithOneUndoEntry) {
   const TIEBitmap before = host.view.Bitmap.copy();
   whileOpen<TFormPreviews>([&] { commands.DoPreviews(IEAllColorAdjustPages()); },
                            [](TFormPreviews& d) {
-                             EXPECT_EQ(d.PageControl1->count(), 7);
+                             EXPECT_EQ(d.PageControl1->count(), 8);
                              d.PageControl1->setCurrentWidget(d.TrackBarGamma->parentWidget());
                              d.TrackBarGamma->setValue(23);
                              d.CheckBoxGammaBlue->click();
@@ -414,7 +414,7 @@ TEST(PreviewTranslation, TheShippedGermanFileTranslatesEveryText) {
     t.removeAll(QString());
     return t;
   };
-  const QStringList same{"OK", "<<", "HSV", "HSL", "RGB", "Gamma", "Amplitude"};
+  const QStringList same{"OK", "<<", "HSV", "HSL", "RGB", "Gamma", "Amplitude", "FFT"};
   const QStringList english = texts();
   lang.TranslateForm(&dialog);
   const QStringList german = texts();
