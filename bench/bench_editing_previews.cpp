@@ -19,6 +19,8 @@
 //
 // Output lines are tab-separated key=value fields.
 
+#include <sys/resource.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,8 +33,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -429,9 +429,9 @@ int ok(const std::string& file, const std::string& outDir, const std::vector<std
       written = outDir + "/" + name + ".bmp";
       host.io.SaveToFile(written, host.view.Bitmap);
     }
-    std::printf("page=%s\tcontrol=%s\tvalue=%d\tseconds=%.4f\tcpu_seconds=%.4f\tundo=%d\tfile=%s\n",
-                caption.c_str(), qPrintable(controlName), controlValue, (done - pressed) / 1000.0, cpu,
-                host.proc.UndoCount(), written.c_str());
+    std::printf("page=%s\tcontrol=%s\tvalue=%d\tseconds=%.4f\tcpu_seconds=%.4f\tundo=%d\tfile=%s\n", caption.c_str(),
+                qPrintable(controlName), controlValue, (done - pressed) / 1000.0, cpu, host.proc.UndoCount(),
+                written.c_str());
     std::fflush(stdout);
   }
   return 0;
@@ -462,8 +462,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_editing_previews: %s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr,
-               "usage: %s pages | latency IMAGE [CHANGES [INTERVAL_MS]] | ok IMAGE OUTDIR PAGE[=VALUE]...\n",
+  std::fprintf(stderr, "usage: %s pages | latency IMAGE [CHANGES [INTERVAL_MS]] | ok IMAGE OUTDIR PAGE[=VALUE]...\n",
                argv[0]);
   return 2;
 }
