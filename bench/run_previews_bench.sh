@@ -20,8 +20,7 @@
 #   BENCH_REPS=N  rounds of the OK comparison (default 3); medians are shown
 #
 # How each figure is taken:
-# - Both contenders read an uncompressed BMP copy of the photo (in /dev/shm), so that the file's
-#   reading and writing, which the dialog does not do, is small and steady.
+# - Both contenders read an uncompressed BMP copy of the photo (in /dev/shm).
 # - Latency and blocking: bench_editing_previews opens the real dialog (offscreen platform) on the
 #   photo with every built page. On each page it moves the page's first slider (else its first
 #   number field, else its first check box) and matches every result the pane shows, by its
@@ -31,11 +30,12 @@
 #   a window-less preview), sets the page's control to the value in CLI_MAP below, waits for the
 #   pane, presses OK and times until the command has written the result into the picture (the
 #   worker, the progress box's wait, the undo entry and the write-back through the frame).
-#   pictaro-cli's operation time is the median of `pictaro-cli IN OUT OPERATION ARGS` minus the
-#   median of `pictaro-cli IN OUT Copy` on the same files, interleaved run by run. Wall seconds
-#   (what a person waits for) and processor seconds (every thread, user and system; steady on a
-#   busy machine) are both compared. The first round's results of the dialog and of pictaro-cli
-#   are compared byte for byte, so a wrong row of CLI_MAP shows.
+#   pictaro-cli's time is the operation's own, which it prints with PICTARO_CLI_TIMING set (the
+#   frame with its undo entry and write-back, the file's reading and writing left out). Wall
+#   seconds (what a person waits for) and processor seconds (every thread, user and system;
+#   steadier on a busy machine) are both compared, as medians of the rounds. The first round's
+#   results of the dialog and of pictaro-cli are compared byte for byte, so a wrong row of CLI_MAP
+#   shows.
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=${1:?usage: bench/run_previews_bench.sh BUILD [PHOTO]}
@@ -72,17 +72,6 @@ mkdir "$WORK/dialog" "$WORK/cli"
 "$CLI" "$PHOTO" "$WORK/photo.bmp" Copy
 LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# timed CMD...: "wall cpu" seconds of the command (its processes' user and system time).
-cat >"$WORK/timed.py" <<'EOF'
-import resource, subprocess, sys, time
-t = time.monotonic()
-r = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL)
-wall = time.monotonic() - t
-u = resource.getrusage(resource.RUSAGE_CHILDREN)
-print(f"{wall:.4f} {u.ru_utime + u.ru_stime:.4f}")
-sys.exit(r.returncode)
-EOF
-timed() { python3 "$WORK/timed.py" "$@"; }
 # field LINE KEY: the value of KEY=... in a tab-separated line.
 field() { printf '%s\n' "$1" | awk -F'\t' -v k="$2" '{ for (i = 1; i <= NF; i++) if (index($i, k "=") == 1) print substr($i, length(k) + 2) }'; }
 median() { sort -n | awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
@@ -111,8 +100,8 @@ while [ "$r" -le "$REPS" ]; do
     [ -n "$row" ] || continue
     s=$(slug "$page")
     # shellcheck disable=SC2086 # the operation's arguments are words of the table
-    timed "$CLI" "$WORK/photo.bmp" "$WORK/cli/$s.bmp" $(printf '%s' "$row" | cut -d'|' -f3) </dev/null >>"$WORK/op_$s"
-    timed "$CLI" "$WORK/photo.bmp" "$WORK/copy.bmp" Copy </dev/null >>"$WORK/copy_$s"
+    PICTARO_CLI_TIMING=1 "$CLI" "$WORK/photo.bmp" "$WORK/cli/$s.bmp" $(printf '%s' "$row" | cut -d'|' -f3) \
+      </dev/null 2>&1 >/dev/null | awk '$1 == "operation_seconds" { print $2, $4 }' >>"$WORK/op_$s"
     if [ "$r" -eq 1 ]; then
       if cmp -s "$WORK/cli/$s.bmp" "$WORK/dialog/$s.bmp"; then echo same; else echo DIFFERS; fi >"$WORK/same_$s"
     fi
@@ -154,7 +143,7 @@ done
   head -n1 "$WORK/latency" | awk -F'\t' '{ for (i = 1; i <= NF; i++) if ($i ~ /^(preview|set_source_ms)=/) printf "%s ", $i; print "" }' |
     sed 's/preview=/Reduced copy /; s/set_source_ms=/; setSource on the interface thread /; s/ $/ ms./'
   echo
-  echo "| page | pictaro-cli | OK wall | cli op wall | ratio | OK cpu | cli op cpu | ratio | same pixels | target ≤ 1.10 |"
+  echo "| page | pictaro-cli | OK wall | cli wall | ratio | OK cpu | cli cpu | ratio | same pixels | target ≤ 1.10 |"
   echo "|---|---|---|---|---|---|---|---|---|---|"
   while IFS= read -r page; do
     okw=$(awk -F'\t' -v p="page=$page" '$1 == p { for (i = 1; i <= NF; i++) if ($i ~ /^seconds=/) print substr($i, 9) }' "$WORK/ok" | median)
@@ -165,18 +154,13 @@ done
       continue
     fi
     s=$(slug "$page")
-    opw=$(paste -d' ' "$WORK/op_$s" "$WORK/copy_$s" | awk '{ print $1 }' | median)
-    opc=$(paste -d' ' "$WORK/op_$s" "$WORK/copy_$s" | awk '{ print $2 }' | median)
-    cpw=$(awk '{ print $1 }' "$WORK/copy_$s" | median)
-    cpc=$(awk '{ print $2 }' "$WORK/copy_$s" | median)
-    rw=$(awk -v a="$okw" -v o="$opw" -v c="$cpw" 'BEGIN { d = o - c; printf "%.4f %s", d, (d > 0) ? sprintf("%.2f", a / d) : "n/a" }')
-    rc=$(awk -v a="$okc" -v o="$opc" -v c="$cpc" 'BEGIN { d = o - c; printf "%.4f %s", d, (d > 0) ? sprintf("%.2f", a / d) : "n/a" }')
+    opw=$(awk '{ print $1 }' "$WORK/op_$s" | median)
+    opc=$(awk '{ print $2 }' "$WORK/op_$s" | median)
+    rw=$(awk -v a="$okw" -v o="$opw" 'BEGIN { printf "%.4f %s", o, (o > 0) ? sprintf("%.2f", a / o) : "n/a" }')
+    rc=$(awk -v a="$okc" -v o="$opc" 'BEGIN { printf "%.4f %s", o, (o > 0) ? sprintf("%.2f", a / o) : "n/a" }')
     met=$(printf '%s %s\n' "${rw#* }" "${rc#* }" | awk '{ w = ($1 != "n/a" && $1 <= 1.10); c = ($2 != "n/a" && $2 <= 1.10); print w && c ? "met" : (w || c) ? (w ? "wall only" : "cpu only") : "no" }')
     echo "| $page | \`$(printf '%s' "$row" | cut -d'|' -f3)\` | $okw s | ${rw% *} s | ${rw#* } | $okc s | ${rc% *} s | ${rc#* } | $(cat "$WORK/same_$s") | $met |"
   done <"$WORK/pages"
-  echo
-  echo "pictaro-cli's Copy of the same files (subtracted above): median $(awk '{ print $1 }' "$WORK"/copy_* | median) s wall," \
-    "$(awk '{ print $2 }' "$WORK"/copy_* | median) s cpu."
 } >"$WORK/tables"
 cat "$WORK/tables"
 
