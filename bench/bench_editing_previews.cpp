@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <string>
@@ -54,6 +55,13 @@ namespace {
 
 QElapsedTimer g_clock;
 double nowMs() { return static_cast<double>(g_clock.nsecsElapsed()) / 1e6; }
+
+// Processor milliseconds of the calling thread so far.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Processor seconds of every thread of the process so far, user and system.
 double cpuSeconds() {
@@ -248,7 +256,11 @@ class LatencyRun : public QObject {
     }
     const TPreviewEffect effect = m_dialog.currentPage();
     const TIEBitmap reduced = m_dialog.ImageViewSource->IEBitmap()->copy();
-    const double scale = m_dialog.source().Width() > 0 ? double(reduced.Width()) / m_dialog.source().Width() : 1.0;
+    // The reduced copy's scale, taken along the source's longer side.
+    const TIEBitmap& full = m_dialog.source();
+    const double scale = full.empty()                    ? 1.0
+                         : full.Width() >= full.Height() ? double(reduced.Width()) / full.Width()
+                                                         : double(reduced.Height()) / full.Height();
     const int start = control.value();
     const std::vector<int> there = dragPositions(control, m_changes);
 
@@ -262,10 +274,15 @@ class LatencyRun : public QObject {
 
     // What each change's values make of the reduced source, with the values scaled for it or as
     // they are (a page whose values are not measured in pixels gets the same either way).
+    // The processor time of the scaled computation is the work each change asks of the worker,
+    // whatever else the machine runs.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> expected;
+    std::vector<double> work;
     for (const Change& c : m_made) {
       TIEBitmap a = reduced.copy(), b = reduced.copy();
+      const double cpu0 = threadCpuMs();
       IEApplyPreviewPage(effect, IEPreviewValuesAtScale(c.values, scale), a);
+      work.push_back(threadCpuMs() - cpu0);
       IEApplyPreviewPage(effect, c.values, b);
       expected.emplace_back(digest(a), digest(b));
     }
@@ -294,10 +311,10 @@ class LatencyRun : public QObject {
     const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
     std::printf(
         "page=%s\tcontrol=%s\tfrom=%d\tto=%d\tchanges=%zu\tresults=%zu\tmedian_ms=%.1f\tp90_ms=%.1f\tworst_ms=%.1f"
-        "\tpainted=%d\tnever_shown=%d\tunmatched=%d\tlongest_block_ms=%.1f\n",
+        "\tpainted=%d\tnever_shown=%d\tunmatched=%d\twork_ms=%.1f\tlongest_block_ms=%.1f\n",
         qPrintable(caption), qPrintable(control.name()), start, there.empty() ? start : there.back(), m_made.size(),
         m_shown.size(), percentile(latencies, 0.5), percentile(latencies, 0.9), worst, int(painted), neverShown,
-        unmatched, blocked);
+        unmatched, percentile(work, 0.5), blocked);
     std::fflush(stdout);
     m_longestBlock = std::max(m_longestBlock, blocked);
   }

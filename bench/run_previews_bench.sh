@@ -3,7 +3,8 @@
 # dialog builds:
 #   latency   a control moved by hand (30 changes 30 ms apart, then a pause) with "Lock Preview"
 #             checked: from each change to the result pane painted
-#             with a result that includes it, median and worst per page
+#             with a result that includes it, median and worst per page; beside them the
+#             processor time one change's computation takes on the reduced copy
 #             (target: median <= 50 ms and worst <= 150 ms; Lens, Wave and FFT median <= 250 ms)
 #   blocked   the longest the interface thread was kept from its event loop meanwhile
 #             (a 1 ms timer's lateness; target <= 50 ms)
@@ -112,13 +113,13 @@ done
 
 # The tables, in Markdown, for the terminal and the README alike.
 {
-  echo "| page | control moved | median | worst | target | met |"
-  echo "|---|---|---|---|---|---|"
+  echo "| page | control moved | median | worst | work per change | target | met |"
+  echo "|---|---|---|---|---|---|---|"
   while IFS= read -r page; do
     line=$(awk -F'\t' -v p="page=$page" '$1 == p' "$WORK/latency")
     control=$(field "$line" control)
     if [ -z "$line" ] || [ "$control" = none ]; then
-      echo "| $page | no control to move | | | | |"
+      echo "| $page | no control to move | | | | | |"
       continue
     fi
     med=$(field "$line" median_ms)
@@ -133,7 +134,7 @@ done
     fi
     extra=""
     [ "$never" = 0 ] || extra=" ($never changes never shown)"
-    echo "| $page | $control $(field "$line" from) → $(field "$line" to), $(field "$line" changes) changes, $(field "$line" results) results | $med ms | $worst ms$extra | $target | $met |"
+    echo "| $page | $control $(field "$line" from) → $(field "$line" to), $(field "$line" changes) changes, $(field "$line" results) results | $med ms | $worst ms$extra | $(field "$line" work_ms) ms | $target | $met |"
   done <"$WORK/pages"
   block=$(awk -F'\t' '$1 == "all_pages"' "$WORK/latency")
   block=$(field "$block" longest_block_ms)
@@ -168,7 +169,7 @@ cat "$WORK/tables"
 README=bench/README.md
 if grep -q '^<!-- previews-bench:begin -->$' "$README" && grep -q '^<!-- previews-bench:end -->$' "$README"; then
   {
-    echo "Last run: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')," \
+    echo "Last run: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')$(git diff --quiet HEAD -- src bench 2>/dev/null || echo ' with local changes')," \
       "$(nproc) cores, load average $LOAD at the start, $REPS rounds of OK, photo $(basename "$PHOTO")" \
       "($(field "$(head -n1 "$WORK/latency")" image))."
     echo
