@@ -2,9 +2,9 @@
 # The preview dialog (Edit -> Color Adjust / Effects) on a 12-megapixel photo, every page the
 # dialog builds:
 #   latency   a control moved by hand (30 changes 30 ms apart, then a pause) with "Lock Preview"
-#             checked: from each change to the result pane painted
-#             with a result that includes it, median and worst per page; beside them the
-#             processor time one change's computation takes on the reduced copy
+#             checked: from each change to the result pane painted with a result that includes
+#             it, median and worst per page; beside them the processor time one change's
+#             computation takes on the reduced copy
 #             (target: median <= 50 ms and worst <= 150 ms; Lens, Wave and FFT median <= 250 ms)
 #   blocked   the longest the interface thread was kept from its event loop meanwhile
 #             (a 1 ms timer's lateness; target <= 50 ms)
@@ -101,8 +101,12 @@ while [ "$r" -le "$REPS" ]; do
     [ -n "$row" ] || continue
     s=$(slug "$page")
     # shellcheck disable=SC2086 # the operation's arguments are words of the table
-    PICTARO_CLI_TIMING=1 "$CLI" "$WORK/photo.bmp" "$WORK/cli/$s.bmp" $(printf '%s' "$row" | cut -d'|' -f3) \
-      </dev/null 2>&1 >/dev/null | awk '$1 == "operation_seconds" { print $2, $4 }' >>"$WORK/op_$s"
+    if ! PICTARO_CLI_TIMING=1 "$CLI" "$WORK/photo.bmp" "$WORK/cli/$s.bmp" $(printf '%s' "$row" | cut -d'|' -f3) \
+      </dev/null >/dev/null 2>"$WORK/cli.err"; then
+      echo "pictaro-cli failed on the row of $page: $(cat "$WORK/cli.err")" >&2
+      exit 1
+    fi
+    awk '$1 == "operation_seconds" { print $2, $4 }' "$WORK/cli.err" >>"$WORK/op_$s"
     if [ "$r" -eq 1 ]; then
       if cmp -s "$WORK/cli/$s.bmp" "$WORK/dialog/$s.bmp"; then echo same; else echo DIFFERS; fi >"$WORK/same_$s"
     fi
