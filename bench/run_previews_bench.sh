@@ -75,7 +75,7 @@ LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # field LINE KEY: the value of KEY=... in a tab-separated line.
 field() { printf '%s\n' "$1" | awk -F'\t' -v k="$2" '{ for (i = 1; i <= NF; i++) if (index($i, k "=") == 1) print substr($i, length(k) + 2) }'; }
-median() { sort -n | awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+median() { sort -n | awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else printf "%.4f\n", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 slug() { printf '%s' "$1" | tr ' ' '_'; }
 mapping() { printf '%s\n' "$CLI_MAP" | awk -F'|' -v p="$1" '$1 == p { print; exit }'; }
 
