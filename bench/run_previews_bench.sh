@@ -117,13 +117,13 @@ done
 
 # The tables, in Markdown, for the terminal and the README alike.
 {
-  echo "| page | control moved | median | worst | work per change | target | met |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| page | control moved | median | worst | work per change | longest block | target | met |"
+  echo "|---|---|---|---|---|---|---|---|"
   while IFS= read -r page; do
     line=$(awk -F'\t' -v p="page=$page" '$1 == p' "$WORK/latency")
     control=$(field "$line" control)
     if [ -z "$line" ] || [ "$control" = none ]; then
-      echo "| $page | no control to move | | | | | |"
+      echo "| $page | no control to move | | | | | | |"
       continue
     fi
     med=$(field "$line" median_ms)
@@ -138,7 +138,7 @@ done
     fi
     extra=""
     [ "$never" = 0 ] || extra=" ($never changes never shown)"
-    echo "| $page | $control $(field "$line" from) → $(field "$line" to), $(field "$line" changes) changes, $(field "$line" results) results | $med ms | $worst ms$extra | $(field "$line" work_ms) ms | $target | $met |"
+    echo "| $page | $control $(field "$line" from) → $(field "$line" to), $(field "$line" changes) changes, $(field "$line" results) results | $med ms | $worst ms$extra | $(field "$line" work_ms) ms | $(field "$line" longest_block_ms) ms | $target | $met |"
   done <"$WORK/pages"
   block=$(awk -F'\t' '$1 == "all_pages"' "$WORK/latency")
   block=$(field "$block" longest_block_ms)
@@ -171,7 +171,7 @@ cat "$WORK/tables"
 
 # Into the README, between its markers.
 README=bench/README.md
-if grep -q '^<!-- previews-bench:begin -->$' "$README" && grep -q '^<!-- previews-bench:end -->$' "$README"; then
+if grep -qs '^<!-- previews-bench:begin -->$' "$README" && grep -qs '^<!-- previews-bench:end -->$' "$README"; then
   {
     echo "Last run: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')$(git diff --quiet HEAD -- src bench 2>/dev/null || echo ' with local changes')," \
       "$(nproc) cores, load average $LOAD at the start, $REPS rounds of OK, photo $(basename "$PHOTO")" \
