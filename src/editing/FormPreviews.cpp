@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/PreviewPageRotate.h"
 #include "editing/PreviewRenderer.h"
 #include "widgets/ImageView.h"
 #include "widgets/ViewReduce.h"
@@ -44,6 +45,13 @@ void showColor(QLabel* box, TRGB c) {
   box->setText(color.name());
   const char* ink = color.lightness() < 128 ? "white" : "black";
   box->setStyleSheet(QStringLiteral("background: %1; color: %2").arg(color.name(), QLatin1String(ink)));
+}
+
+// The scroll position of `to` that shows the place `from` shows at `value`: pictures of one size
+// scroll alike; one of another size (a turned result) is centred on the same point, as a turn
+// keeps the picture's centre where it was.
+int matchingScroll(const QScrollBar* from, const QScrollBar* to, int value) {
+  return value + (to->maximum() - from->maximum()) / 2;
 }
 
 TImageView* pane(QWidget* parent, const char* name) {
@@ -140,6 +148,10 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         addSlider(tab, 1, "Window size", "SharpenWindow", 1, 64, m_startValues.sharpenWindow, TrackBarSharpenWindow,
                   EditSharpenWindow);
         break;
+      case peRotate:
+        tab = PageRotate = new TPreviewPageRotate(this);
+        connect(PageRotate, &TPreviewPageRotate::changed, this, [this] { controlChange(); });
+        break;
       default: break;
     }
     static_cast<QGridLayout*>(tab->layout())->setRowStretch(4, 1);
@@ -217,13 +229,12 @@ void TFormPreviews::addSlider(QWidget* tab, int row, const char* caption, const 
 }
 
 void TFormPreviews::syncViews() {
-  // Scrolling one pane scrolls the other; both show images of the same size, so the same scroll
-  // position is the same place.
+  // Scrolling one pane scrolls the other to the same place (matchingScroll).
   auto follow = [this](QScrollBar* from, QScrollBar* to) {
-    connect(from, &QScrollBar::valueChanged, this, [this, to](int v) {
+    connect(from, &QScrollBar::valueChanged, this, [this, from, to](int v) {
       if (m_syncing) return;
       m_syncing = true;
-      to->setValue(v);
+      to->setValue(matchingScroll(from, to, v));
       m_syncing = false;
     });
   };
@@ -236,8 +247,8 @@ void TFormPreviews::syncViews() {
     auto take = [this, from, to] {
       m_syncing = true;
       to->SetZoom(from->Zoom());
-      to->horizontalScrollBar()->setValue(from->horizontalScrollBar()->value());
-      to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
+      for (auto bar : {&QAbstractScrollArea::horizontalScrollBar, &QAbstractScrollArea::verticalScrollBar})
+        (to->*bar)()->setValue(matchingScroll((from->*bar)(), (to->*bar)(), (from->*bar)()->value()));
       m_syncing = false;
     };
     connect(from, &TImageView::ZoomIn, this, take);
@@ -271,6 +282,7 @@ void TFormPreviews::sourceChanged() {
   m_renderer->cancel();
   ImageViewSource->AssignBitmap(*m_reduced);
   ImageViewResult->AssignBitmap(*m_reduced);
+  refitPanes();
 }
 
 TPreviewEffect TFormPreviews::currentPage() const {
@@ -297,6 +309,7 @@ TPreviewValues TFormPreviews::values() const {
   v.gammaBlue = CheckBoxGammaBlue->isChecked();
   v.sharpenAmplitude = TrackBarSharpenAmplitude->value();
   v.sharpenWindow = TrackBarSharpenWindow->value();
+  v.rotate = PageRotate->choice();
   return v;
 }
 
@@ -319,6 +332,7 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   CheckBoxGammaBlue->setChecked(v.gammaBlue);
   TrackBarSharpenAmplitude->setValue(v.sharpenAmplitude);
   TrackBarSharpenWindow->setValue(v.sharpenWindow);
+  PageRotate->setChoice(v.rotate);
   m_writing = false;
 }
 
@@ -329,6 +343,8 @@ TIEBitmap TFormPreviews::fullResult() const {
 }
 
 bool TFormPreviews::previewPending() const { return m_renderer->busy(); }
+
+void TFormPreviews::setBackground(TRGB color) { m_startValues.rotateBackground = color; }
 
 void TFormPreviews::showHSVColors() {
   TIEBitmap pixel(1, 1, ie24RGB);
@@ -376,6 +392,8 @@ void TFormPreviews::PageControl1Change() {
 }
 
 void TFormPreviews::showResult(std::shared_ptr<TIEBitmap> result) {
+  const bool resized =
+      result->Width() != ImageViewResult->Bitmap().Width() || result->Height() != ImageViewResult->Bitmap().Height();
   const double zoom = ImageViewResult->Zoom();
   const int x = ImageViewResult->horizontalScrollBar()->value();
   const int y = ImageViewResult->verticalScrollBar()->value();
@@ -384,7 +402,27 @@ void TFormPreviews::showResult(std::shared_ptr<TIEBitmap> result) {
   ImageViewResult->SetZoom(zoom);
   ImageViewResult->horizontalScrollBar()->setValue(x);
   ImageViewResult->verticalScrollBar()->setValue(y);
+  if (resized) refitPanes();
   emit resultShown();
+}
+
+void TFormPreviews::refitPanes() {
+  // While the source shows whole, both pictures are kept whole: the panes zoom out together
+  // for a larger result, and back when it has the source's size again. A zoom the user chose
+  // stays; the result's centre then lies where the source's is.
+  TImageView* source = ImageViewSource;
+  TImageView* result = ImageViewResult;
+  m_syncing = true;
+  if (source->Zoom() <= source->GetIdealZoom()) {
+    const double fit = std::min(source->GetIdealZoom(), result->GetIdealZoom());
+    source->SetZoom(fit);
+    result->SetZoom(fit);
+  } else {
+    result->SetZoom(source->Zoom());
+  }
+  for (auto bar : {&QAbstractScrollArea::horizontalScrollBar, &QAbstractScrollArea::verticalScrollBar})
+    (result->*bar)()->setValue(matchingScroll((source->*bar)(), (result->*bar)(), (source->*bar)()->value()));
+  m_syncing = false;
 }
 
 }  // namespace pictaro

@@ -25,6 +25,7 @@ class QTabWidget;
 namespace pictaro {
 
 class TImageView;
+class TPreviewPageRotate;
 class TPreviewRenderer;
 
 class TFormPreviews : public TEditDialog {
@@ -49,6 +50,8 @@ class TFormPreviews : public TEditDialog {
   TIEBitmap fullResult() const;
   // True when the result pane still waits for a computation.
   bool previewPending() const;
+  // The colour of the corners a turn uncovers (the preview's background); Rotate's value.
+  void setBackground(TRGB color);
 
   void BtnPreviewClick();
   void BtnResetClick();
@@ -109,6 +112,8 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenAmplitude;
   QSlider* TrackBarSharpenWindow;
   QSpinBox* EditSharpenWindow;
+  // Rotate
+  TPreviewPageRotate* PageRotate;
 
  signals:
   // The result pane shows a new result.
@@ -128,6 +133,8 @@ class TFormPreviews : public TEditDialog {
   void showResult(std::shared_ptr<TIEBitmap> result);
   void showHSVColors();
   void syncViews();
+  // After a result of another size than the last (Rotate): both panes at one zoom again.
+  void refitPanes();
 
   std::vector<PageTab> m_pages;
   TIEBitmap m_original;

@@ -5,7 +5,7 @@
 
 namespace pictaro {
 
-TPreviewEffects IEBuiltPreviewPages() { return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen}; }
+TPreviewEffects IEBuiltPreviewPages() { return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen, peRotate}; }
 
 TPreviewEffects IEAllColorAdjustPages() {
   return {peContrast, peHSV, peHSL, peRGB, peEqualize, peFFT, peGamma, peSharpen};
@@ -41,8 +41,33 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
       break;
     }
     case peSharpen: Sharpen(bitmap, v.sharpenAmplitude, v.sharpenWindow); break;
+    case peRotate: IEApplyRotateChoice(bitmap, v.rotate, v.rotateBackground); break;
     default: break;
   }
+}
+
+namespace {
+
+const TPreviewEffects kWholeImagePages{peRotate};
+const TPreviewEffects kRegionPages{peContrast, peHSV,  peHSL,   peRGB, peUserFilt, peEqualize, peBumpMap,
+                                   peLens,     peWave, peMorph, peFFT, peGamma,    peSharpen};
+
+}  // namespace
+
+bool IEPreviewPageIsWholeImage(TPreviewEffect page) { return kWholeImagePages.contains(page); }
+
+bool IEPreviewPagesAreWholeImage(TPreviewEffects pages) {
+  return !pages.empty() && (pages & kWholeImagePages) == pages;
+}
+
+TPreviewEffects IEPreviewPagesOnSelection(TPreviewEffects pages) {
+  const TPreviewEffects onSelection = pages & kRegionPages;
+  return onSelection.empty() ? pages : onSelection;
+}
+
+std::string IEPreviewUndoCaption(TPreviewEffect page, const TPreviewValues& values) {
+  if (page == peRotate && !values.rotate.changesNothing()) return IERotateChoiceCaption(values.rotate);
+  return IEPreviewPageCaption(page);
 }
 
 const char* IEPreviewPageCaption(TPreviewEffect page) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "editing/RotateChoice.h"
 #include "imaging/IEBitmap.h"
 
 namespace pictaro {
@@ -80,6 +81,10 @@ struct TPreviewValues {
   // Sharpen: amplitude 1 .. 50 (tenths), window size 1 .. 64.
   int sharpenAmplitude = 10;
   int sharpenWindow = 4;
+  // Rotate: the angle (hundredths of a degree on the track bar) and the flips; the colour of the
+  // corners the turn uncovers, the preview's background.
+  TRotateChoice rotate;
+  TRGB rotateBackground{160, 160, 160};
 
   bool operator==(const TPreviewValues&) const = default;
 };
@@ -94,6 +99,17 @@ TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale
 
 // Runs `page`'s operations with `values` on `bitmap` (a page not built yet changes nothing).
 void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& bitmap);
+// Pages that work on the whole image whatever the selection and may change its size (Rotate):
+// OK runs them as a whole-image operation.
+bool IEPreviewPageIsWholeImage(TPreviewEffect page);
+// Whether every page of `pages` is such a page: the dialog then works on the whole image.
+bool IEPreviewPagesAreWholeImage(TPreviewEffects pages);
+// The pages of `pages` a dialog shows while the preview holds a selection: those that work on
+// the selection, or the whole-image pages when there are no others.
+TPreviewEffects IEPreviewPagesOnSelection(TPreviewEffects pages);
+// The undo caption of OK on `page`: the page's caption, or for Rotate what it turned and flipped.
+std::string IEPreviewUndoCaption(TPreviewEffect page, const TPreviewValues& values);
+
 // The page's tab caption ("Contrast", "Gamma Correction"); also its undo caption.
 const char* IEPreviewPageCaption(TPreviewEffect page);
 
