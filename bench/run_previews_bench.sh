@@ -53,14 +53,16 @@ fi
 
 # The one table naming pages: caption | the value OK's run sets on the page's control (the one the
 # latency run moves) | the pictaro-cli operation and arguments that make the same picture of the
-# page's values. A built page without a row is timed at its start values and shown with
-# "no cli mapping".
+# page's values (Rotate: the angle in hundredths, turned as the page turns, on the preview's
+# background, which is #a0a0a0 without a window). A built page without a row is timed at its start
+# values and shown with "no cli mapping".
 CLI_MAP='Contrast|30|ContrastRGB 30
 HSV|40|HSVvar 40 0 0
 HSL|40|HSLvar 40 0 0
 RGB|40|IntensityRGBall 40 0 0
 Gamma Correction|22|GammaCorrect 2.2 RGB
-Sharpen|30|Sharpen 30 4'
+Sharpen|30|Sharpen 30 4
+Rotate|3000|Rotate 30 1 ierFast #a0a0a0'
 # The pages whose latency target is a median of 250 ms, with no target for the worst.
 SLOW_PAGES='Lens|Wave|FFT'
 
