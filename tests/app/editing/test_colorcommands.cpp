@@ -18,9 +18,12 @@
 #include "imaging/ops/ColorModes.h"
 #include "imaging/ops/Tone.h"
 #include "shell/LangChanger.h"
+#include "app/editing/PixelTesting.h"
 
 namespace pictaro {
 namespace {
+
+using test::samePixels;
 
 using test::whileOpen;
 
@@ -45,13 +48,6 @@ TIEBitmap bwPicture(int width, int height) {
   return bitmap;
 }
 
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  const std::size_t used = (static_cast<std::size_t>(a.Width()) * a.BitsPerPixel() + 7) / 8;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + used, b.Scanline(y))) return false;
-  return true;
-}
 
 // What the engine operation makes of `input` on a view of its own, with the same selection.
 TIEBitmap engineResult(const TIEBitmap& input, const TIEMask& mask, const std::function<void(TImageProc&)>& op) {

@@ -34,9 +34,12 @@
 #include "imaging/ops/Resample.h"
 #include "imaging/ops/Tone.h"
 #include "shell/Messages.h"
+#include "app/editing/PixelTesting.h"
 
 namespace pictaro {
 namespace {
+
+using test::samePixels;
 
 using FakeMessages = test::ScriptedMessages;
 
@@ -285,12 +288,6 @@ TIEBitmap decoded(const std::string& file) {
   return bitmap;
 }
 
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.Scanline(y), b.Scanline(y), static_cast<std::size_t>(a.Width()) * 3) != 0) return false;
-  return true;
-}
 
 int maxDifference(const TIEBitmap& a, const TIEBitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return 256;

@@ -26,9 +26,12 @@
 #include "imaging/ops/Effects.h"
 #include "shell/LangChanger.h"
 #include "widgets/ImageView.h"
+#include "app/editing/PixelTesting.h"
 
 namespace pictaro {
 namespace {
+
+using test::samePixels;
 
 // Relief everywhere, so that light, lens and wave all move something.
 TIEBitmap texture(int width, int height) {
@@ -43,12 +46,6 @@ TIEBitmap texture(int width, int height) {
   return b;
 }
 
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
-  return true;
-}
 
 // ---- The pages without a window ------------------------------------------------------------------
 

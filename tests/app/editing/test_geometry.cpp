@@ -24,9 +24,12 @@
 #include "shell/HelpLauncher.h"
 #include "shell/LangChanger.h"
 #include "widgets/ImageView.h"
+#include "app/editing/PixelTesting.h"
 
 namespace pictaro {
 namespace {
+
+using test::samePixels;
 
 // ---- The resize fields ------------------------------------------------------------------------
 
@@ -117,12 +120,6 @@ class PreviewHost : public WindowlessEditHost {
 
 using test::whileOpen;
 
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
-  return true;
-}
 
 class GeometryDialogs : public testing::Test {
  protected:
