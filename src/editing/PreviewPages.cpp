@@ -1,5 +1,8 @@
 #include "editing/PreviewPages.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "imaging/ops/ColorAdjust.h"
 #include "imaging/ops/Effects.h"
 
@@ -20,6 +23,13 @@ void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source) {
 TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale) {
   TPreviewValues scaled = values;
   (void)scale;  // each page whose values are measured in pixels scales them here
+  // Sharpen: the window reaches windowSize / 2 pixels each way; that reach is scaled, but kept
+  // at 1 at least, since a window below 2 takes no neighbours at all and changes the look.
+  if (values.sharpenWindow >= 2) {
+    const int reach = values.sharpenWindow / 2;
+    const int scaledReach = std::clamp(int(std::lround(reach * scale)), 1, reach);
+    if (scaledReach != reach) scaled.sharpenWindow = 2 * scaledReach;
+  }
   return scaled;
 }
 

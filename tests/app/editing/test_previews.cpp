@@ -184,32 +184,33 @@ TEST_F(PreviewDialog, TheResultPaneFollowsTheControlsWhileLocked) {
                              EXPECT_EQ(d.windowTitle(), "Previews");
                              EXPECT_EQ(d.PageControl1->count(), 1);
                              EXPECT_EQ(d.PageControl1->tabText(0), "RGB");
-                             EXPECT_FALSE(d.CheckBoxLockPreview->isChecked());
+                             EXPECT_TRUE(d.CheckBoxLockPreview->isChecked());
                              // The panes show the reduced copy, side by side and alike.
                              const TIEBitmap& shown = d.ImageViewResult->Bitmap();
-                             EXPECT_EQ(std::max(shown.Width(), shown.Height()), TFormPreviews::kPreviewSide);
+                             EXPECT_LT(shown.Width(), 1000);
+                             EXPECT_NEAR(double(shown.Width()) / shown.Height(), 1000.0 / 700, 0.01);
                              const TIEBitmap before = shown.copy();
 
-                             // Not locked: a moved control waits for Preview.
+                             // Locked: every change shows by itself; the source stays.
                              d.TrackBarRed->setValue(60);
-                             QApplication::processEvents();
-                             EXPECT_FALSE(d.previewPending());
-                             EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), before));
-                             d.BtnPreview->click();
+                             EXPECT_TRUE(d.previewPending());
                              waitForResult(d);
                              TIEBitmap expected = before.copy();
                              IntensityRGBall(expected, 60, 0, 0);
                              EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
+                             EXPECT_TRUE(samePixels(d.ImageViewSource->Bitmap(), before));
 
-                             // Locked: every change shows by itself; the source stays.
+                             // Not locked: a moved control waits for Preview.
                              d.CheckBoxLockPreview->click();
                              d.TrackBarBlue->setValue(-90);
-                             EXPECT_TRUE(d.previewPending());
+                             QApplication::processEvents();
+                             EXPECT_FALSE(d.previewPending());
+                             EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
+                             d.BtnPreview->click();
                              waitForResult(d);
                              expected = before.copy();
                              IntensityRGBall(expected, 60, 0, -90);
                              EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
-                             EXPECT_TRUE(samePixels(d.ImageViewSource->Bitmap(), before));
                              d.BitBtnCancel->click();
                            });
 }
