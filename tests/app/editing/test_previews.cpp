@@ -305,7 +305,7 @@ TEST_F(PreviewDialog, CancelWhileOkWorksChangesNothing) {
   QObject::connect(&canceller, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->objectName() == "ProgressApply") {
-        box->cancel();
+        box->findChild<QPushButton*>()->click();
         cancelled = true;
         canceller.stop();
       }
