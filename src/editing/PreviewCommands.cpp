@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 #include <exception>
@@ -79,6 +81,14 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   QProgressDialog progress(m_host.translate(QStringLiteral("Applying the change to the whole picture ...")),
                            m_host.translate(QStringLiteral("Cancel")), 0, 100, m_host.dialogParent());
   progress.setObjectName(QStringLiteral("ProgressApply"));
+  // Its own bar and button, so that they carry names.
+  auto* bar = new QProgressBar(&progress);
+  bar->setObjectName(QStringLiteral("ProgressApplyBar"));
+  progress.setBar(bar);
+  progress.setRange(0, 100);
+  auto* cancel = new QPushButton(m_host.translate(QStringLiteral("Cancel")), &progress);
+  cancel->setObjectName(QStringLiteral("BtnCancelApply"));
+  progress.setCancelButton(cancel);
   progress.setWindowTitle(m_host.translate(QStringLiteral("Previews")));
   progress.setWindowModality(Qt::ApplicationModal);
   progress.setAutoClose(false);
