@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/ModalTesting.h"
+#include "app/editing/PreviewTestImages.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FormPreviews.h"
 #include "editing/PreviewCommands.h"
@@ -33,24 +34,8 @@ namespace {
 
 using test::whileOpen;
 
-TIEBitmap gradient(int width, int height) {
-  TIEBitmap b(width, height, ie24RGB);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = b.Scanline(y) + 3 * x;
-      p[0] = static_cast<std::uint8_t>(x * 7 + y);
-      p[1] = static_cast<std::uint8_t>(y * 5 + 40);
-      p[2] = static_cast<std::uint8_t>((x + y) * 3 + 20);
-    }
-  return b;
-}
-
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
-  return true;
-}
+using test::gradient;
+using test::samePixels;
 
 // A computation held up until the test lets it go: it reports `percent` and then waits, as a
 // slow page does between its rows. Other pages run as usual.

@@ -1,0 +1,32 @@
+#pragma once
+// Pictures for the preview dialog's tests.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "imaging/IEBitmap.h"
+
+namespace pictaro::test {
+
+// Every pixel differs from its neighbours, so that a shifted or partial write shows.
+inline TIEBitmap gradient(int width, int height) {
+  TIEBitmap b(width, height, ie24RGB);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = b.Scanline(y) + 3 * x;
+      p[0] = static_cast<std::uint8_t>(x * 7 + y);
+      p[1] = static_cast<std::uint8_t>(y * 5 + 40);
+      p[2] = static_cast<std::uint8_t>((x + y) * 3 + 20);
+    }
+  return b;
+}
+
+// Two ie24RGB bitmaps of the same size with the same pixels.
+inline bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.Scanline(y), a.Scanline(y) + a.Width() * 3, b.Scanline(y))) return false;
+  return true;
+}
+
+}  // namespace pictaro::test
