@@ -143,7 +143,7 @@ void TFormBrowse::PopSaveAsClick() { m_editing->saveAs(); }
 void TFormBrowse::PopCopyClipClick() { m_editing->copyToClipboard(); }
 void TFormBrowse::TBFilePopup() { m_editing->filePopup(); }
 void TFormBrowse::TBEditPopup() { m_editing->editPopup(); }
-void TFormBrowse::TBRotCustomClick() { m_geometry->rotateCustom(); }
+void TFormBrowse::TBRotCustomClick() { m_previews->DoPreviews({peRotate}); }
 void TFormBrowse::TBResizeClick() { m_geometry->resize(); }
 void TFormBrowse::TBCropClick() { m_geometry->crop(); }
 void TFormBrowse::TBAutoEqualizeClick() { m_color->autoEqualize(); }

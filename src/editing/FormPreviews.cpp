@@ -1,6 +1,7 @@
 #include "editing/FormPreviews.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -16,7 +18,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/PreviewPageRotate.h"
+#include "editing/PreviewPageUserFilter.h"
+#include "editing/PreviewPageDistort.h"
 #include "editing/PreviewRenderer.h"
+#include "shell/LangChanger.h"
 #include "widgets/ImageView.h"
 #include "widgets/ViewReduce.h"
 
@@ -47,6 +53,13 @@ void showColor(QLabel* box, TRGB c) {
   box->setText(color.name());
   const char* ink = color.lightness() < 128 ? "white" : "black";
   box->setStyleSheet(QStringLiteral("background: %1; color: %2").arg(color.name(), QLatin1String(ink)));
+}
+
+// The scroll position of `to` that shows the place `from` shows at `value`: pictures of one size
+// scroll alike; one of another size (a turned result) is centred on the same point, as a turn
+// keeps the picture's centre where it was.
+int matchingScroll(const QScrollBar* from, const QScrollBar* to, int value) {
+  return value + (to->maximum() - from->maximum()) / 2;
 }
 
 TImageView* pane(QWidget* parent, const char* name) {
@@ -164,6 +177,48 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         addSlider(tab, 1, "Window size", "SharpenWindow", 1, 64, m_startValues.sharpenWindow, TrackBarSharpenWindow,
                   EditSharpenWindow);
         break;
+      case peRotate:
+        tab = PageRotate = new TPreviewPageRotate(this);
+        connect(PageRotate, &TPreviewPageRotate::changed, this, [this] { controlChange(); });
+        break;
+      case peUserFilt:
+        tab = addPage("TabUserFilter");
+        PageUserFilter = new TPreviewPageUserFilter(tab, lang);
+        static_cast<QGridLayout*>(tab->layout())->addWidget(PageUserFilter, 0, 0, 1, 3);
+        connect(PageUserFilter, &TPreviewPageUserFilter::changed, this, [this] { controlChange(); });
+        break;
+      case peMorph: {
+        tab = addPage("TabMorph");
+        LabelMorphFilter = named(new QLabel(QStringLiteral("Filter:"), tab), "LabelMorphFilter");
+        ComboBoxMorphFilter = named(new QComboBox(tab), "ComboBoxMorphFilter");
+        // The filter's number is the item's index.
+        for (const char* item : {"Maximum", "Minimum", "Opening", "Closing"})
+          ComboBoxMorphFilter->addItem(lang
+                                           ? lang->translate(QStringLiteral("TFormPreviews"), QString::fromLatin1(item))
+                                           : QString::fromLatin1(item));
+        ComboBoxMorphFilter->setCurrentIndex(m_startValues.morphFilter);
+        LabelMorphFilter->setBuddy(ComboBoxMorphFilter);
+        auto* grid = static_cast<QGridLayout*>(tab->layout());
+        grid->addWidget(LabelMorphFilter, 0, 0);
+        grid->addWidget(ComboBoxMorphFilter, 0, 1, Qt::AlignLeft);
+        addSlider(tab, 1, "Window size:", "MorphWindow", 1, 64, m_startValues.morphWindow, TrackBarMorphWindow,
+                  EditMorphWindow);
+        connect(ComboBoxMorphFilter, &QComboBox::currentIndexChanged, this, [this] { controlChange(); });
+        break;
+      }
+      case peBumpMap:
+        tab = TabBumpMap = named(new TPreviewPageBumpMap(this, lang), "TabBumpMap");
+        connect(TabBumpMap, &TPreviewPageBumpMap::changed, this, [this] { controlChange(); });
+        break;
+      case peLens:
+        tab = TabLens = named(new TPreviewPageLens(this), "TabLens");
+        TabLens->watchSourcePane(ImageViewSource, &m_source);
+        connect(TabLens, &TPreviewPageLens::changed, this, [this] { controlChange(); });
+        break;
+      case peWave:
+        tab = TabWave = named(new TPreviewPageWave(this), "TabWave");
+        connect(TabWave, &TPreviewPageWave::changed, this, [this] { controlChange(); });
+        break;
       default: break;
     }
     static_cast<QGridLayout*>(tab->layout())->setRowStretch(4, 1);
@@ -207,6 +262,14 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
   connect(BtnCopyResult, &QPushButton::clicked, this, [this] { BtnCopyResultClick(); });
   connect(CheckBoxLockPreview, &QCheckBox::toggled, this, [this] { CheckBoxLockPreviewClick(); });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+  // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from whatever control has the keyboard: a list box
+  // would otherwise take the Tab as a letter to search for, and the tab widget never sees it.
+  auto turnPage = [this](int step) {
+    const int count = PageControl1->count();
+    if (count > 1) PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + count) % count);
+  };
+  connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this, [turnPage] { turnPage(1); });
+  connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [turnPage] { turnPage(-1); });
   connect(m_renderer.get(), &TPreviewRenderer::rendered, this,
           [this](std::shared_ptr<TIEBitmap> result) { showResult(std::move(result)); });
   connect(m_resizeTimer, &QTimer::timeout, this, [this] { reduceToPane(false); });
@@ -248,13 +311,12 @@ void TFormPreviews::addSlider(QWidget* tab, int row, const char* caption, const 
 }
 
 void TFormPreviews::syncViews() {
-  // Scrolling one pane scrolls the other; both show images of the same size, so the same scroll
-  // position is the same place.
+  // Scrolling one pane scrolls the other to the same place (matchingScroll).
   auto follow = [this](QScrollBar* from, QScrollBar* to) {
-    connect(from, &QScrollBar::valueChanged, this, [this, to](int v) {
+    connect(from, &QScrollBar::valueChanged, this, [this, from, to](int v) {
       if (m_syncing) return;
       m_syncing = true;
-      to->setValue(v);
+      to->setValue(matchingScroll(from, to, v));
       m_syncing = false;
     });
   };
@@ -267,8 +329,8 @@ void TFormPreviews::syncViews() {
     auto take = [this, from, to] {
       m_syncing = true;
       to->SetZoom(from->Zoom());
-      to->horizontalScrollBar()->setValue(from->horizontalScrollBar()->value());
-      to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
+      for (auto bar : {&QAbstractScrollArea::horizontalScrollBar, &QAbstractScrollArea::verticalScrollBar})
+        (to->*bar)()->setValue(matchingScroll((from->*bar)(), (to->*bar)(), (from->*bar)()->value()));
       m_syncing = false;
     };
     connect(from, &TImageView::ZoomIn, this, take);
@@ -290,6 +352,7 @@ void TFormPreviews::setSource(const TIEBitmap& source) {
 
 void TFormPreviews::sourceChanged() {
   IESetContrastMean(m_startValues, m_source);
+  IESetDistortStart(m_startValues, m_source.Width(), m_source.Height());
   m_showsResult = false;
   reduceToPane(true);
 }
@@ -383,6 +446,13 @@ TPreviewValues TFormPreviews::values() const {
   v.gammaBlue = CheckBoxGammaBlue->isChecked();
   v.sharpenAmplitude = TrackBarSharpenAmplitude->value();
   v.sharpenWindow = TrackBarSharpenWindow->value();
+  v.rotate = PageRotate->choice();
+  v.userFilter = PageUserFilter->filter();
+  v.morphFilter = ComboBoxMorphFilter->currentIndex();
+  v.morphWindow = TrackBarMorphWindow->value();
+  TabBumpMap->read(v);
+  TabLens->read(v);
+  TabWave->read(v);
   return v;
 }
 
@@ -405,6 +475,13 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   CheckBoxGammaBlue->setChecked(v.gammaBlue);
   TrackBarSharpenAmplitude->setValue(v.sharpenAmplitude);
   TrackBarSharpenWindow->setValue(v.sharpenWindow);
+  PageRotate->setChoice(v.rotate);
+  PageUserFilter->setFilter(v.userFilter);
+  ComboBoxMorphFilter->setCurrentIndex(v.morphFilter);
+  TrackBarMorphWindow->setValue(v.morphWindow);
+  TabBumpMap->write(v);
+  TabLens->write(v);
+  TabWave->write(v);
   m_writing = false;
 }
 
@@ -415,6 +492,8 @@ TIEBitmap TFormPreviews::fullResult() const {
 }
 
 bool TFormPreviews::previewPending() const { return m_renderer->busy(); }
+
+void TFormPreviews::setBackground(TRGB color) { m_startValues.rotateBackground = color; }
 
 void TFormPreviews::showHSVColors() {
   TIEBitmap pixel(1, 1, ie24RGB);
@@ -467,6 +546,8 @@ void TFormPreviews::showResult(std::shared_ptr<TIEBitmap> result) {
   hideWorking();
   if (!result) return;
   m_showsResult = true;
+  const bool resized =
+      result->Width() != ImageViewResult->Bitmap().Width() || result->Height() != ImageViewResult->Bitmap().Height();
   const double zoom = ImageViewResult->Zoom();
   const int x = ImageViewResult->horizontalScrollBar()->value();
   const int y = ImageViewResult->verticalScrollBar()->value();
@@ -475,7 +556,27 @@ void TFormPreviews::showResult(std::shared_ptr<TIEBitmap> result) {
   ImageViewResult->SetZoom(zoom);
   ImageViewResult->horizontalScrollBar()->setValue(x);
   ImageViewResult->verticalScrollBar()->setValue(y);
+  if (resized) refitPanes();
   emit resultShown();
+}
+
+void TFormPreviews::refitPanes() {
+  // While the source shows whole, both pictures are kept whole: the panes zoom out together
+  // for a larger result, and back when it has the source's size again. A zoom the user chose
+  // stays; the result's centre then lies where the source's is.
+  TImageView* source = ImageViewSource;
+  TImageView* result = ImageViewResult;
+  m_syncing = true;
+  if (source->Zoom() <= source->GetIdealZoom()) {
+    const double fit = std::min(source->GetIdealZoom(), result->GetIdealZoom());
+    source->SetZoom(fit);
+    result->SetZoom(fit);
+  } else {
+    result->SetZoom(source->Zoom());
+  }
+  for (auto bar : {&QAbstractScrollArea::horizontalScrollBar, &QAbstractScrollArea::verticalScrollBar})
+    (result->*bar)()->setValue(matchingScroll((source->*bar)(), (result->*bar)(), (source->*bar)()->value()));
+  m_syncing = false;
 }
 
 }  // namespace pictaro

@@ -20,6 +20,7 @@
 #include "imaging/IEBitmap.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QSlider;
@@ -30,7 +31,12 @@ class QTimer;
 namespace pictaro {
 
 class TImageView;
+class TPreviewPageRotate;
+class TPreviewPageUserFilter;
 class TPreviewRenderer;
+class TPreviewPageBumpMap;
+class TPreviewPageLens;
+class TPreviewPageWave;
 
 class TFormPreviews : public TEditDialog {
   Q_OBJECT
@@ -61,6 +67,8 @@ class TFormPreviews : public TEditDialog {
   double previewScale() const;
   // The worker that computes the result pane.
   TPreviewRenderer& renderer() { return *m_renderer; }
+  // The colour of the corners a turn uncovers (the preview's background); Rotate's value.
+  void setBackground(TRGB color);
 
   void BtnPreviewClick();
   void BtnResetClick();
@@ -125,6 +133,19 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenAmplitude;
   QSlider* TrackBarSharpenWindow;
   QSpinBox* EditSharpenWindow;
+  // Rotate
+  TPreviewPageRotate* PageRotate;
+  // User filter: the kernel, divisor, presets and filter files live on the page itself.
+  TPreviewPageUserFilter* PageUserFilter;
+  // Morph filters
+  QLabel* LabelMorphFilter;  // "Filter:"
+  QComboBox* ComboBoxMorphFilter;
+  QSlider* TrackBarMorphWindow;
+  QSpinBox* EditMorphWindow;
+  // Bump map, Lens, Wave: each page is its tab, with its controls (PreviewPageDistort.h).
+  TPreviewPageBumpMap* TabBumpMap;
+  TPreviewPageLens* TabLens;
+  TPreviewPageWave* TabWave;
 
  signals:
   // The result pane shows a new result.
@@ -155,6 +176,8 @@ class TFormPreviews : public TEditDialog {
   void hideWorking();
   void showHSVColors();
   void syncViews();
+  // After a result of another size than the last (Rotate): both panes at one zoom again.
+  void refitPanes();
 
   std::vector<PageTab> m_pages;
   TIEBitmap m_original;

@@ -2,7 +2,6 @@
 
 #include "editing/FormCrop.h"
 #include "editing/FormResizeIm.h"
-#include "editing/FormRotateCustom.h"
 #include "imaging/ops/Geometry.h"
 #include "imaging/ops/Resample.h"
 #include "shell/LangChanger.h"
@@ -52,22 +51,6 @@ void TGeometryCommands::crop() {
   CropSel(proc, false);
   // The rectangle is now the whole image; a selection left on it would only mark its corner.
   m_host.removeCropFrame();
-}
-
-void TGeometryCommands::rotateCustom() {
-  TImageProc& proc = m_host.previewProc();
-  const TIEBitmap& image = m_host.previewBitmap();
-  if (image.empty() || !proc.AttachedView) return;
-  const TRGB background = proc.AttachedView->Background();
-  const TLangChanger* lang = m_host.dialogLanguage();
-  TFormRotateCustom dialog(m_host.dialogParent(), lang);
-  translate(lang, &dialog);
-  dialog.setImage(image, background);
-  if (!confirmed(dialog)) return;
-  const TRotateChoice choice = dialog.choice();
-  if (choice.changesNothing()) return;
-  proc.WholeImageOperation({}, IERotateChoiceCaption(choice),
-                           [&](TIEBitmap& bitmap) { IEApplyRotateChoice(bitmap, choice, background); });
 }
 
 }  // namespace pictaro

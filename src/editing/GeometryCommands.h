@@ -1,8 +1,9 @@
 #pragma once
-// The geometry commands of the "Edit" menu that ask the user first: Resize (TFormResizeIm), Crop
-// (TFormCrop) and the custom rotation (TFormRotateCustom). Each opens its dialog modally over
-// the main window, translated, and on OK changes the preview through its processing object,
-// which leaves one undo entry; Cancel leaves the preview and the undo store as they were.
+// The geometry commands of the "Edit" menu that ask the user first: Resize (TFormResizeIm) and
+// Crop (TFormCrop); the rotation by any angle is the preview dialog's Rotate page
+// (TPreviewCommands). Each opens its dialog modally over the main window, translated, and on OK
+// changes the preview through its processing object, which leaves one undo entry; Cancel leaves
+// the preview and the undo store as they were.
 //
 // The host must outlive the commands. Interface thread only. Engine errors are thrown to the
 // caller (the window's command table shows them).
@@ -20,8 +21,6 @@ class TGeometryCommands {
   void resize();
   // Keeps the rectangle drawn in the dialog; without one nothing happens.
   void crop();
-  // Any angle in hundredths of a degree, and flips, applied together as one edit.
-  void rotateCustom();
 
  private:
   TEditHost& m_host;

@@ -34,13 +34,20 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   int x1, y1, x2, y2;
   const TIEMask* mask = nullptr;
   proc.GetReSel(x1, y1, x2, y2, mask);
-  TIEBitmap region(x2 - x1, y2 - y1, image.PixelFormat());
-  region.Palette() = image.Palette();
-  region.copyRect(image, x1, y1, x2 - x1, y2 - y1, 0, 0);
+  // Rotate turns the whole picture, alpha channel included, whatever the selection: alone it
+  // works on all of it, beside pages that work on the selection it is left out.
+  if (mask) pages = IEPreviewPagesOnSelection(pages);
+  const bool wholeImage = IEPreviewPagesAreWholeImage(pages);
+  TIEBitmap region = wholeImage ? image.copy() : TIEBitmap(x2 - x1, y2 - y1, image.PixelFormat());
+  if (!wholeImage) {
+    region.Palette() = image.Palette();
+    region.copyRect(image, x1, y1, x2 - x1, y2 - y1, 0, 0);
+  }
 
   const TLangChanger* lang = m_host.dialogLanguage();
   TFormPreviews dialog(pages, m_host.dialogParent(), lang);
   if (lang) lang->TranslateForm(&dialog);
+  if (proc.AttachedView) dialog.setBackground(proc.AttachedView->Background());
   dialog.setSource(region);
   region.clear();
   const int answer = dialog.exec();
@@ -48,9 +55,17 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   if (answer != QDialog::Accepted) return;
 
   const TPreviewEffect page = dialog.currentPage();
-  std::optional<TIEBitmap> result = applyWithProgress(page, dialog.values(), dialog.source().copy());
+  const TPreviewValues values = dialog.values();
+  // No turn and no flip of the picture as it came is no edit, as Rotate by 0 records nothing.
+  if (page == peRotate && values.rotate.changesNothing() && dialog.source() == image) return;
+  std::optional<TIEBitmap> result = applyWithProgress(page, values, dialog.source().copy());
   if (!result) return;
-  proc.PreviewDialogOperation(IEPreviewPageCaption(page), [&](TIEBitmap& work) { work = std::move(*result); });
+  const std::string caption = IEPreviewUndoCaption(page, values);
+  auto take = [&](TIEBitmap& work) { work = std::move(*result); };
+  if (IEPreviewPageIsWholeImage(page))
+    proc.WholeImageOperation({}, caption, take);
+  else
+    proc.PreviewDialogOperation(caption, take);
 }
 
 std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValues& values,

@@ -8,7 +8,10 @@
 
 namespace pictaro {
 
-TPreviewEffects IEBuiltPreviewPages() { return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen}; }
+TPreviewEffects IEBuiltPreviewPages() {
+  return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen, peUserFilt, peBumpMap, peLens, peWave, peMorph,
+          peRotate};
+}
 
 TPreviewEffects IEAllColorAdjustPages() {
   return {peContrast, peHSV, peHSL, peRGB, peEqualize, peFFT, peGamma, peSharpen};
@@ -20,6 +23,19 @@ void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source) {
   GetMediaContrastRGB(source, values.meanR, values.meanG, values.meanB);
 }
 
+void IESetDistortStart(TPreviewValues& values, int width, int height) {
+  auto field = [](long v) { return int(std::clamp(v, 0L, 32767L)); };
+  values.bumpLeft = field(width / 2);
+  values.bumpTop = field(height / 2);
+  values.bumpWidth = field(width);
+  values.bumpHeight = field(height);
+  values.lensLeft = field(width / 2);
+  values.lensTop = field(height / 2);
+  values.lensWidth = values.lensHeight = field(std::min(width, height) / 2);
+  values.waveLength = field(std::max(1, std::max(width, height) / 20));
+  values.waveAmplitude = field(std::max(1, values.waveLength / 5));
+}
+
 TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale) {
   TPreviewValues scaled = values;
   (void)scale;  // each page whose values are measured in pixels scales them here
@@ -29,6 +45,25 @@ TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale
     const int reach = values.sharpenWindow / 2;
     const int scaledReach = std::clamp(int(std::lround(reach * scale)), 1, reach);
     if (scaledReach != reach) scaled.sharpenWindow = 2 * scaledReach;
+  }
+  // The morph window shrinks with the picture, but never below one pixel: the page would show
+  // nothing at all.
+  scaled.morphWindow = std::max(1, int(std::lround(values.morphWindow * scale)));
+  {
+    // Bump map, Lens and Wave. A size stays at least 1, as 0 switches the effect off.
+    auto at = [scale](int v) { return int(std::lround(v * scale)); };
+    auto size = [&at](int v) { return v > 0 ? std::max(1, at(v)) : 0; };
+    scaled.bumpLeft = at(values.bumpLeft);
+    scaled.bumpTop = at(values.bumpTop);
+    scaled.bumpWidth = size(values.bumpWidth);
+    scaled.bumpHeight = size(values.bumpHeight);
+    scaled.lensLeft = at(values.lensLeft);
+    scaled.lensTop = at(values.lensTop);
+    scaled.lensWidth = size(values.lensWidth);
+    scaled.lensHeight = size(values.lensHeight);
+    // A reflective wave's amplitude scales the distance to the centre: no pixels to scale.
+    if (!values.waveReflective) scaled.waveAmplitude = at(values.waveAmplitude);
+    scaled.waveLength = size(values.waveLength);
   }
   return scaled;
 }
@@ -51,8 +86,40 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
       break;
     }
     case peSharpen: Sharpen(bitmap, v.sharpenAmplitude, v.sharpenWindow); break;
+    case peRotate: IEApplyRotateChoice(bitmap, v.rotate, v.rotateBackground); break;
+    case peUserFilt: ApplyFilter(bitmap, v.userFilter.matrix, v.userFilter.divisor); break;
+    case peMorph: MorphFilter(bitmap, v.morphWindow, v.morphFilter); break;
+    case peBumpMap:
+      BumpMapping(bitmap, v.bumpLeft, v.bumpTop, v.bumpWidth, v.bumpHeight, v.bumpColor, v.bumpQuantity);
+      break;
+    case peLens: lens(bitmap, v.lensLeft, v.lensTop, v.lensWidth, v.lensHeight, v.lensRefraction / 10.0 + 1); break;
+    case peWave: wave(bitmap, v.waveAmplitude, v.waveLength, v.wavePhase, v.waveReflective); break;
     default: break;
   }
+}
+
+namespace {
+
+const TPreviewEffects kWholeImagePages{peRotate};
+const TPreviewEffects kRegionPages{peContrast, peHSV,  peHSL,   peRGB, peUserFilt, peEqualize, peBumpMap,
+                                   peLens,     peWave, peMorph, peFFT, peGamma,    peSharpen};
+
+}  // namespace
+
+bool IEPreviewPageIsWholeImage(TPreviewEffect page) { return kWholeImagePages.contains(page); }
+
+bool IEPreviewPagesAreWholeImage(TPreviewEffects pages) {
+  return !pages.empty() && (pages & kWholeImagePages) == pages;
+}
+
+TPreviewEffects IEPreviewPagesOnSelection(TPreviewEffects pages) {
+  const TPreviewEffects onSelection = pages & kRegionPages;
+  return onSelection.empty() ? pages : onSelection;
+}
+
+std::string IEPreviewUndoCaption(TPreviewEffect page, const TPreviewValues& values) {
+  if (page == peRotate && !values.rotate.changesNothing()) return IERotateChoiceCaption(values.rotate);
+  return IEPreviewPageCaption(page);
 }
 
 const char* IEPreviewPageCaption(TPreviewEffect page) {

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "editing/RotateChoice.h"
+#include "editing/FilterFile.h"
 #include "imaging/IEBitmap.h"
 
 namespace pictaro {
@@ -80,12 +82,41 @@ struct TPreviewValues {
   // Sharpen: amplitude 1 .. 50 (tenths), window size 1 .. 64.
   int sharpenAmplitude = 10;
   int sharpenWindow = 4;
+  // Rotate: the angle (hundredths of a degree on the track bar) and the flips; the colour of the
+  // corners the turn uncovers, the preview's background.
+  TRotateChoice rotate;
+  TRGB rotateBackground{160, 160, 160};
+  // User filter: the 3 x 3 kernel and the divisor, each -100 .. 100.
+  TUserFilter userFilter;
+  // Morph filters: 0 maximum, 1 minimum, 2 opening, 3 closing; the window reaches
+  // morphWindow pixels (1 .. 64) to each side.
+  int morphFilter = 0;
+  int morphWindow = 1;
+  // Bump map: the light in source pixels (0 .. 32767 each): (bumpLeft, bumpTop) is where it is
+  // brightest, and it fades out over bumpWidth to the sides and bumpHeight up and down; its
+  // colour; the percent of the source kept, 0 .. 100. IESetDistortStart centres the light.
+  int bumpLeft = 0, bumpTop = 0, bumpWidth = 0, bumpHeight = 0;
+  TRGB bumpColor{255, 255, 255};
+  int bumpQuantity = 50;
+  // Lens: the centre ("Left:", "Top:"), width and height in source pixels (0 .. 32767 each); the
+  // field "Refraction:" (0 .. 32767), for n = field / 10 + 1. IESetDistortStart centres the lens.
+  int lensLeft = 0, lensTop = 0, lensWidth = 0, lensHeight = 0;
+  int lensRefraction = 10;
+  // Wave: amplitude (source pixels; a factor when reflective) and wave length in source pixels,
+  // 0 .. 32767; phase 0 .. 359 degrees. IESetDistortStart sizes the wave to the source.
+  int waveAmplitude = 0, waveLength = 0, wavePhase = 0;
+  bool waveReflective = false;
 
   bool operator==(const TPreviewValues&) const = default;
 };
 
 // The mean colour the Contrast page stretches around, taken from `source`.
 void IESetContrastMean(TPreviewValues& values, const TIEBitmap& source);
+
+// The start values of the Bump map, Lens and Wave pages for a source of width x height pixels:
+// a white light at the centre that fades to about 30 % at the corners, a round lens of half the
+// shorter side at the centre with n = 2, and a wave of a twentieth of the longer side.
+void IESetDistortStart(TPreviewValues& values, int width, int height);
 
 // The values to run on a copy of the source reduced by `scale` (0 < scale <= 1), so that the
 // reduced preview looks like what OK makes of the whole source: values measured in source
@@ -94,6 +125,17 @@ TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale
 
 // Runs `page`'s operations with `values` on `bitmap` (a page not built yet changes nothing).
 void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& bitmap);
+// Pages that work on the whole image whatever the selection and may change its size (Rotate):
+// OK runs them as a whole-image operation.
+bool IEPreviewPageIsWholeImage(TPreviewEffect page);
+// Whether every page of `pages` is such a page: the dialog then works on the whole image.
+bool IEPreviewPagesAreWholeImage(TPreviewEffects pages);
+// The pages of `pages` a dialog shows while the preview holds a selection: those that work on
+// the selection, or the whole-image pages when there are no others.
+TPreviewEffects IEPreviewPagesOnSelection(TPreviewEffects pages);
+// The undo caption of OK on `page`: the page's caption, or for Rotate what it turned and flipped.
+std::string IEPreviewUndoCaption(TPreviewEffect page, const TPreviewValues& values);
+
 // The page's tab caption ("Contrast", "Gamma Correction"); also its undo caption.
 const char* IEPreviewPageCaption(TPreviewEffect page);
 

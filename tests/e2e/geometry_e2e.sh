@@ -2,7 +2,7 @@
 # Resize, crop and the custom rotation from the "Edit" menu, driven as a person would on a real
 # picture: resize to 50 % with the aspect ratio kept, crop to a rectangle drawn with the mouse,
 # resize again with the aspect ratio off (the current size is still that of the file as read),
-# then turn by a typed angle with a flip. After each dialog the preview's size says what was done.
+# then turn by a typed angle with a flip on the preview dialog's Rotate page ("Custom ..."). After each dialog the preview's size says what was done.
 #
 # usage: geometry_e2e.sh PICTARO VERSION OUTDIR
 # Exits 77 (skipped) when the virtual display or the input tools are missing.
@@ -124,19 +124,22 @@ check "unchanged" "is preview.bitmap 320x480"
 
 step rotate
 menu menubar.TBEdit popup.text:Rotate popup.TBRotCustom
-dialog_titled "Rotate"
-check "the angle's range" "ctl_is TrackBarAngle range -18000,18000 && ctl_is TrackBarAngle value 0 &&
-  ctl_is EditAngle value 0.00"
+dialog_titled Previews
+check "the Rotate page" "ctl_is PageControl1 title Rotate && ctl_is TrackBarAngle range -18000,18000 &&
+  ctl_is TrackBarAngle value 0 && ctl_is EditAngle value 0.00"
 check "the flips" "ctl_is CheckBoxHor text Horizontally && ctl_is CheckBoxVer text Vertically"
-check "the preview of a reduced copy" "is window.0.bitmap 213x320"
+wait_until "the panes show the picture" "[[ \"\$(ctl ImageViewSource)\" == *x* ]]"
+SOURCE=$(ctl ImageViewSource | cut -d' ' -f1)
 type_into EditAngle 90.00
 wait_until "the track bar follows" "ctl_is TrackBarAngle value 9000"
 press CheckBoxHor
 wait_until "flip on" "ctl_is CheckBoxHor value 1"
-wait_until "the preview turned" "is window.0.bitmap 320x213"
+press BtnPreview
+# A quarter turn: the result pane shows the source on its side.
+wait_until "the result turned" "[ \"\$(ctl ImageViewResult | cut -d' ' -f1)\" = '${SOURCE#*x}x${SOURCE%x*}' ]"
 shot rotate
 press BitBtnOk
-closed "Rotate"
+closed Previews
 wait_until "the preview turned a quarter" "is preview.bitmap 480x320"
 
 # --- undo: one level, the image before the rotation ---------------------------------------------

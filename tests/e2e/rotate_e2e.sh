@@ -2,8 +2,10 @@
 # Rotating and flipping from the Edit menu, Undo Changes and Save, driven as a person would: a PNG
 # picture turned a quarter, flipped, the flip undone and saved must hold exactly what pictaro-cli
 # makes of the same rotation; a JPEG photo turned a quarter and saved must be turned in its DCT
-# blocks (the pixels jpegtran's lossless turn gives, about the same file size). Every step leaves
-# a screenshot in OUTDIR with what the program's test hook said beside it.
+# blocks (the pixels jpegtran's lossless turn gives, about the same file size). "Custom ..." opens
+# the preview dialog on its Rotate page: a typed angle and a flip, Preview, the result pane turned
+# and larger, OK and Save must give what pictaro-cli's Rotate and Flip make; Cancel leaves the
+# file. Every step leaves a screenshot in OUTDIR with what the program's test hook said beside it.
 #
 # usage: rotate_e2e.sh PICTARO VERSION OUTDIR   (PICTARO_CLI in the environment names pictaro-cli)
 # Exits 77 (skipped) when the virtual display, the input tools or jpegtran are missing.
@@ -33,7 +35,10 @@ convert -size 640x480 plasma:fractal -seed 7 -sampling-factor 2x2 -quality 90 "$
   fail "convert could not make photo.jpg"
 convert -size 320x200 gradient:gold-navy -fill white -draw 'rectangle 20,20 80,60' -depth 8 "$PICS/scene.png" ||
   fail "convert could not make scene.png"
-cp "$PICS/photo.jpg" "$PICS/scene.png" "$ORIG/"
+# A photo-like picture for the turn by any angle, larger than the dialog's panes.
+convert -seed 3 -size 300x200 plasma:fractal -blur 0x1 -resize 1200x800! -depth 8 -type TrueColor "$PICS/turn.png" ||
+  fail "convert could not make turn.png"
+cp "$PICS/photo.jpg" "$PICS/scene.png" "$PICS/turn.png" "$ORIG/"
 
 dims() { identify -format '%wx%h' "$1[0]"; }
 # same_pixels A B: the two files decode to the same pixels.
@@ -42,7 +47,7 @@ same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 write_settings "\"FolderStart\"=\"$PICS\""
 start_display
 start_program
-wait_until "the folder with photo.jpg first" "is folder '$PICS' && is grid.count 2 && is grid.file.0 photo.jpg"
+wait_until "the folder with photo.jpg first" "is folder '$PICS' && is grid.count 3 && is grid.file.0 photo.jpg"
 
 # --- PNG: rotate 90, flip, undo the flip, save ----------------------------------------------------
 
@@ -102,6 +107,83 @@ awk -v a="$BEFORE" -v b="$AFTER" 'BEGIN { d = (b - a) / a; exit !(d < 0.05 && d 
   fail "the file size changed by more than 5 % ($BEFORE -> $AFTER)"
 wait_until "the thumbnail refreshed, Save off again" "is preview.bitmap 480x640"
 shot jpeg-saved
+
+# --- Custom ...: the preview dialog's Rotate page ---------------------------------------------------
+
+# The dialog open now, with the keyboard.
+dialog_titled() {
+  wait_until "the dialog $1" "is windows 1 && is window.0.title '$1'"
+  focus "$1" window.0.active
+}
+closed() { wait_until "$1 closed" "is windows 0"; }
+# pane_size NAME: the WxH of an image view's picture (its value is "WxH digest").
+pane_size() { ctl "$1" | cut -d' ' -f1; }
+
+# open_rotate: "Custom ..." on turn.png, checked as it opens; angle 30 and the horizontal flip set,
+# Preview pressed, the result pane turned.
+open_rotate() {
+  menu menubar.TBEdit popup.text:Rotate popup.TBRotCustom
+  dialog_titled Previews
+  wait_until "both panes show the picture" "ctl_is ImageViewSource visible 1 && ctl_is ImageViewResult visible 1"
+  check "the Rotate page alone" "ctl_is PageControl1 title Rotate && ctl_is TrackBarAngle visible 1"
+  check "the angle from -180.00 to 180.00 in hundredths, at 0" "ctl_is TrackBarAngle range -18000,18000 &&
+    ctl_is TrackBarAngle value 0 && ctl_is EditAngle value 0.00"
+  check "the flips, off" "ctl_is CheckBoxHor text Horizontally && ctl_is CheckBoxHor value 0 &&
+    ctl_is CheckBoxVer text Vertically && ctl_is CheckBoxVer value 0"
+  check "every control of the page inside the dialog" "inside LabelRotate window.0.geometry &&
+    inside EditAngle window.0.geometry && inside TrackBarAngle window.0.geometry &&
+    inside CheckBoxVer window.0.geometry && inside BitBtnOk window.0.geometry"
+  SOURCE=$(ctl ImageViewSource)
+  RESULT=$(ctl ImageViewResult)
+  check "source and result alike at the start" "[ '$SOURCE' = '$RESULT' ]"
+  type_into EditAngle 30.00
+  wait_until "the track bar follows" "ctl_is TrackBarAngle value 3000"
+  press CheckBoxHor
+  wait_until "flip on" "ctl_is CheckBoxHor value 1"
+  press BtnPreview
+  wait_until "the result pane turned" "[ \"\$(ctl ImageViewResult)\" != '$RESULT' ]"
+  check "the source pane stayed" "ctl_is ImageViewSource value '$SOURCE'"
+  # Turned by 30 degrees the picture grows both ways.
+  read -r SW SH <<<"$(pane_size ImageViewSource | tr x ' ')"
+  read -r RW RH <<<"$(pane_size ImageViewResult | tr x ' ')"
+  echo "   source pane ${SW}x$SH, result pane ${RW}x$RH"
+  check "the result larger than the source" "[ $RW -gt $SW ] && [ $RH -gt $SH ]"
+}
+
+step select-turn
+click grid.item.2
+wait_until "turn.png in the preview" "is preview.bitmap 1200x800 && [[ \"\$(val status.2)\" == '$PICS/turn.png'* ]]"
+PREVIEW=$(val control.ImageView1.value)
+# The colour the preview shows around a smaller picture, its background: a turn fills the corners
+# it uncovers with it.
+# (bottom right: the top left holds the button back to the default size).
+read -r VX VY VW VH <<<"$(val preview.viewport | tr , ' ')"
+BG=$(import -display "$DISPLAY" -window root -crop "1x1+$((VX + VW - 3))+$((VY + VH - 3))" +repage -depth 8 txt:- |
+  grep -o '#[0-9A-Fa-f]\{6\}' | head -1)
+echo "   the preview's background: $BG"
+[ -n "$BG" ] || fail "no colour read from the screen"
+
+step custom-cancel
+open_rotate
+shot custom-rotate-page
+press BitBtnCancel
+closed Previews
+check "the preview as it was" "is preview.bitmap 1200x800"
+check "the same pixels, nothing to undo" "is control.ImageView1.value '$PREVIEW' && is action.TBUndo.enabled 0"
+cmp -s "$PICS/turn.png" "$ORIG/turn.png" || fail "Cancel changed turn.png"
+
+step custom-ok
+open_rotate
+press BitBtnOk
+closed Previews
+"$CLI" "$ORIG/turn.png" "$WORK/turned.png" Rotate 30 1 ierFast "$BG" || fail "pictaro-cli Rotate failed"
+"$CLI" "$WORK/turned.png" "$WORK/expected-turn.png" Flip fdHorizontal || fail "pictaro-cli Flip failed"
+wait_until "the preview turned" "is preview.bitmap $(dims "$WORK/expected-turn.png")"
+shot custom-rotated
+menu menubar.TBFile popup.TBSave
+wait_until "turn.png written" "! cmp -s '$PICS/turn.png' '$ORIG/turn.png'"
+cmp "$PICS/turn.png" "$WORK/expected-turn.png" ||
+  fail "turn.png is not what pictaro-cli makes of Rotate 30 1 ierFast and Flip fdHorizontal"
 
 exit_program
 echo "PASS"

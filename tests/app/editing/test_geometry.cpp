@@ -1,16 +1,14 @@
-// Resize, crop and the custom rotation: the resize fields' arithmetic as a table, then each
+// Resize and crop: the resize fields' arithmetic as a table, then each
 // dialog driven through its controls over a window-less preview.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -20,7 +18,6 @@
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FormCrop.h"
 #include "editing/FormResizeIm.h"
-#include "editing/FormRotateCustom.h"
 #include "editing/GeometryCommands.h"
 #include "editing/ResizeFields.h"
 #include "imaging/ops/Geometry.h"
@@ -236,52 +233,6 @@ TEST_F(GeometryDialogs, CropWithoutARectangleOrCancelledChangesNothing) {
   EXPECT_FALSE(host.proc.CanUndo());
 }
 
-TEST_F(GeometryDialogs, CustomRotationAppliesAngleAndFlipsAsOneEdit) {
-  host.load(100, 50);
-  const TIEBitmap before = host.view.Bitmap.copy();
-  TIEBitmap expected = before.copy();
-  IERotate(expected, 30.0, true, ierFast, host.view.BackgroundColor);
-  IEFlip(expected, fdHorizontal);
-  whileOpen<TFormRotateCustom>([&] { commands.rotateCustom(); },
-                               [](TFormRotateCustom& d) {
-                                 EXPECT_EQ(d.TrackBarAngle->minimum(), -18000);
-                                 EXPECT_EQ(d.TrackBarAngle->maximum(), 18000);
-                                 EXPECT_EQ(d.TrackBarAngle->tickInterval(), 500);
-                                 d.EditAngle->setValue(30.0);
-                                 EXPECT_EQ(d.TrackBarAngle->value(), 3000);
-                                 d.CheckBoxHor->click();
-                                 // The preview shows what OK will do.
-                                 const TIEBitmap& preview = d.ImageView1->Bitmap();
-                                 EXPECT_GT(preview.Width(), 100);
-                                 EXPECT_GT(preview.Height(), 50);
-                                 d.BitBtnOk->click();
-                               });
-  EXPECT_TRUE(samePixels(host.view.Bitmap, expected));
-  ASSERT_EQ(host.proc.UndoCount(), 1);
-  // The record names the flip too: this is no plain turn.
-  EXPECT_EQ(host.proc.UndoCaption(0), "Rotate 30, Flip horizontal");
-  host.proc.Undo();
-  EXPECT_TRUE(samePixels(host.view.Bitmap, before));
-}
-
-TEST_F(GeometryDialogs, CustomRotationPreviewsAReducedCopyAndCancelChangesNothing) {
-  host.load(1000, 500);
-  whileOpen<TFormRotateCustom>([&] { commands.rotateCustom(); },
-                               [](TFormRotateCustom& d) {
-                                 d.TrackBarAngle->setValue(-9000);
-                                 EXPECT_DOUBLE_EQ(d.EditAngle->value(), -90.0);
-                                 const TIEBitmap& preview = d.ImageView1->Bitmap();
-                                 EXPECT_EQ(preview.Width(), 160);
-                                 EXPECT_EQ(preview.Height(), TFormRotateCustom::kPreviewSide);
-                                 d.BitBtnCancel->click();
-                               });
-  EXPECT_EQ(host.width(), 1000);
-  EXPECT_FALSE(host.proc.CanUndo());
-  // OK with nothing to turn or flip is no edit either.
-  whileOpen<TFormRotateCustom>([&] { commands.rotateCustom(); }, [](TFormRotateCustom& d) { d.BitBtnOk->click(); });
-  EXPECT_FALSE(host.proc.CanUndo());
-}
-
 TEST_F(GeometryDialogs, HelpButtonsOpenTheirPages) {
   std::vector<QString> asked;
   const HelpHooks previous = setHelpHooks({[&](const QUrl& url) {
@@ -293,13 +244,10 @@ TEST_F(GeometryDialogs, HelpButtonsOpenTheirPages) {
   resize.BtnHelp->click();
   TFormCrop crop;
   crop.BtnHelp->click();
-  TFormRotateCustom rotate;
-  rotate.BtnHelp->click();
   setHelpHooks(previous);
-  ASSERT_EQ(asked.size(), 3u);
+  ASSERT_EQ(asked.size(), 2u);
   EXPECT_TRUE(asked[0].contains("resize.htm")) << asked[0].toStdString();
   EXPECT_TRUE(asked[1].contains("crop.htm")) << asked[1].toStdString();
-  EXPECT_TRUE(asked[2].contains("rotate.htm")) << asked[2].toStdString();
 }
 
 // Every text a dialog shows, its hints included.
@@ -319,8 +267,7 @@ TEST(GeometryTranslation, TheShippedGermanFileTranslatesEveryText) {
   const QStringList same{"OK", "%", "Position:"};
   TFormResizeIm resize(nullptr, &lang);
   TFormCrop crop(nullptr, &lang);
-  TFormRotateCustom rotate(nullptr, &lang);
-  for (QWidget* dialog : std::initializer_list<QWidget*>{&resize, &crop, &rotate}) {
+  for (QWidget* dialog : std::initializer_list<QWidget*>{&resize, &crop}) {
     const QStringList english = textsOf(*dialog);
     lang.TranslateForm(dialog);
     const QStringList german = textsOf(*dialog);
@@ -333,7 +280,6 @@ TEST(GeometryTranslation, TheShippedGermanFileTranslatesEveryText) {
   EXPECT_EQ(resize.windowTitle(), QString::fromUtf8("Bildgröße ändern"));
   EXPECT_EQ(resize.CheckBoxMAR->text(), QString::fromUtf8("Seitenverhältnis beibehalten"));
   EXPECT_TRUE(crop.SpeedButton1->toolTip().startsWith("Zoom: Linksklick"));
-  EXPECT_EQ(rotate.CheckBoxHor->text(), "Horizontal");
 }
 
 }  // namespace

@@ -387,7 +387,7 @@ TEST_F(PreviewDialog, NoDialogForATinyImageOrAPageNotBuilt) {
   load(1, 1);
   commands.DoPreviews({peRGB});
   load(50, 50);
-  commands.DoPreviews({peLens});
+  commands.DoPreviews(TPreviewEffects{});
   EXPECT_FALSE(host.proc.CanUndo());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
