@@ -59,11 +59,13 @@ extern thread_local TIEProgress* currentProgress;
 }  // namespace detail
 
 // The slow path of IEProgress: records done / total and throws IEStopped after a stop request.
-void IEReportProgress(TIEProgress& progress, long long done, long long total);
+// Cold, so that the compiler keeps it out of the operations' hot loops.
+[[gnu::cold]] void IEReportProgress(TIEProgress& progress, long long done, long long total);
 
 // `done` of `total` units of the current operation are finished (0 <= done <= total, total > 0).
 inline void IEProgress(long long done, long long total) {
-  if (TIEProgress* p = detail::currentProgress) IEReportProgress(*p, done, total);
+  if (TIEProgress* p = detail::currentProgress) [[unlikely]]
+    IEReportProgress(*p, done, total);
 }
 
 }  // namespace pictaro
