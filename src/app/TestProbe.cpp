@@ -370,6 +370,8 @@ QString writeControlValue(Writer& out, const QString& key, QWidget* widget) {
     return QStringLiteral("imageview");
   }
   out.add(key + QStringLiteral(".class"), QString::fromLatin1(widget->metaObject()->className()));
+  // A widget of the program's own design says what it holds through a property "value".
+  if (const QVariant held = widget->property("value"); held.isValid()) out.add(value, held.toString());
   return QStringLiteral("widget");
 }
 

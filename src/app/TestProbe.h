@@ -45,7 +45,8 @@
 //              (0 unchecked, 1 checked, 2 partly); 0/1 of a radio button; text of an edit or a
 //              combo box; the number of a spin box (with a decimal point), slider, scroll bar or
 //              progress bar; the page index of tabs and pages; the selected rows of a list, tree
-//              or table, comma separated, each as its rows from the top ("3"; "0/2" in a tree)
+//              or table, comma separated, each as its rows from the top ("3"; "0/2" in a tree);
+//              for a plain widget, its property "value" when it has one
 //   and where the kind has them: .text (caption of a check box or radio button), .checked (a
 //   checkable button or group), .index and .count (combo box), .range ("min,max"), .title and
 //   .page (caption and object name of the current tab or page), .current and .item (row and

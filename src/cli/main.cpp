@@ -4,10 +4,18 @@
 //   pictaro-cli --help           the operations, their arguments and what each does
 //
 // Exit codes: 0 done; 1 a file could not be read or written; 2 bad usage.
+//
+// With PICTARO_CLI_TIMING set in the environment, one more line on standard error gives the
+// operation's own wall and processor seconds, the file's reading and writing left out:
+// "operation_seconds S cpu_seconds C" (for the benchmarks that compare the window with the tool).
+
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <iterator>
@@ -43,6 +51,14 @@ Selection parseSelection(const std::string& text) {
   if (std::sscanf(coords.c_str(), "%d,%d,%d,%d%c", &s.left, &s.top, &s.right, &s.bottom, &tail) != 4)
     throw UsageError("bad selection \"" + text + "\"");
   return s;
+}
+
+// Processor seconds of the process so far, user and system.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
 }
 
 const char* const kSynopsis = "pictaro-cli INPUT OUTPUT [--select rect:L,T,R,B|ellipse:L,T,R,B]... OPERATION [ARG...]";
@@ -133,10 +149,16 @@ int run(int argc, char** argv) {
         c.view.SelectRect(s.left, s.top, s.right, s.bottom);
     }
   }
+  const auto wall0 = std::chrono::steady_clock::now();
+  const double cpu0 = cpuSeconds();
   try {
     op.run(c);
   } catch (const UsageError& e) {
     throw UsageError(std::string(e.what()) + "; usage: " + op.usage());
+  }
+  if (std::getenv("PICTARO_CLI_TIMING")) {
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
+    std::fprintf(stderr, "operation_seconds %.6f cpu_seconds %.6f\n", wall.count(), cpuSeconds() - cpu0);
   }
   if (c.saveOutput) c.io.SaveToFile(c.output, c.view.Bitmap);
   return 0;

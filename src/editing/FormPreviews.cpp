@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/PreviewPageEqualize.h"
+#include "editing/PreviewPageFFT.h"
 #include "editing/PreviewPageRotate.h"
 #include "editing/PreviewPageUserFilter.h"
 #include "editing/PreviewPageDistort.h"
@@ -177,6 +179,10 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
         addSlider(tab, 1, "Window size", "SharpenWindow", 1, 64, m_startValues.sharpenWindow, TrackBarSharpenWindow,
                   EditSharpenWindow);
         break;
+      case peFFT:
+        tab = PageFFT = named(new TPreviewPageFFT(this), "TabFFT");
+        connect(PageFFT, &TPreviewPageFFT::changed, this, [this] { controlChange(); });
+        break;
       case peRotate:
         tab = PageRotate = new TPreviewPageRotate(this);
         connect(PageRotate, &TPreviewPageRotate::changed, this, [this] { controlChange(); });
@@ -218,6 +224,10 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
       case peWave:
         tab = TabWave = named(new TPreviewPageWave(this), "TabWave");
         connect(TabWave, &TPreviewPageWave::changed, this, [this] { controlChange(); });
+        break;
+      case peEqualize:
+        tab = PageEqualize = new TPreviewPageEqualize(this);
+        connect(PageEqualize, &TPreviewPageEqualize::changed, this, [this] { controlChange(); });
         break;
       default: break;
     }
@@ -353,6 +363,8 @@ void TFormPreviews::setSource(const TIEBitmap& source) {
 void TFormPreviews::sourceChanged() {
   IESetContrastMean(m_startValues, m_source);
   IESetDistortStart(m_startValues, m_source.Width(), m_source.Height());
+  PageEqualize->setSource(m_source);
+  PageFFT->setSource(&m_source);
   m_showsResult = false;
   reduceToPane(true);
 }
@@ -446,6 +458,7 @@ TPreviewValues TFormPreviews::values() const {
   v.gammaBlue = CheckBoxGammaBlue->isChecked();
   v.sharpenAmplitude = TrackBarSharpenAmplitude->value();
   v.sharpenWindow = TrackBarSharpenWindow->value();
+  PageFFT->readValues(v);
   v.rotate = PageRotate->choice();
   v.userFilter = PageUserFilter->filter();
   v.morphFilter = ComboBoxMorphFilter->currentIndex();
@@ -453,6 +466,7 @@ TPreviewValues TFormPreviews::values() const {
   TabBumpMap->read(v);
   TabLens->read(v);
   TabWave->read(v);
+  PageEqualize->readValues(v);
   return v;
 }
 
@@ -475,6 +489,7 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   CheckBoxGammaBlue->setChecked(v.gammaBlue);
   TrackBarSharpenAmplitude->setValue(v.sharpenAmplitude);
   TrackBarSharpenWindow->setValue(v.sharpenWindow);
+  PageFFT->writeValues(v);
   PageRotate->setChoice(v.rotate);
   PageUserFilter->setFilter(v.userFilter);
   ComboBoxMorphFilter->setCurrentIndex(v.morphFilter);
@@ -482,6 +497,7 @@ void TFormPreviews::writeValues(const TPreviewValues& v) {
   TabBumpMap->write(v);
   TabLens->write(v);
   TabWave->write(v);
+  PageEqualize->writeValues(v);
   m_writing = false;
 }
 

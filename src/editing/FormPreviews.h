@@ -31,6 +31,8 @@ class QTimer;
 namespace pictaro {
 
 class TImageView;
+class TPreviewPageEqualize;
+class TPreviewPageFFT;
 class TPreviewPageRotate;
 class TPreviewPageUserFilter;
 class TPreviewRenderer;
@@ -133,6 +135,8 @@ class TFormPreviews : public TEditDialog {
   QSpinBox* EditSharpenAmplitude;
   QSlider* TrackBarSharpenWindow;
   QSpinBox* EditSharpenWindow;
+  // FFT: the page with its spectrum view and controls.
+  TPreviewPageFFT* PageFFT;
   // Rotate
   TPreviewPageRotate* PageRotate;
   // User filter: the kernel, divisor, presets and filter files live on the page itself.
@@ -146,6 +150,8 @@ class TFormPreviews : public TEditDialog {
   TPreviewPageBumpMap* TabBumpMap;
   TPreviewPageLens* TabLens;
   TPreviewPageWave* TabWave;
+  // Equalization
+  TPreviewPageEqualize* PageEqualize;
 
  signals:
   // The result pane shows a new result.

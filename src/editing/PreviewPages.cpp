@@ -5,12 +5,13 @@
 
 #include "imaging/ops/ColorAdjust.h"
 #include "imaging/ops/Effects.h"
+#include "imaging/ops/Tone.h"
 
 namespace pictaro {
 
 TPreviewEffects IEBuiltPreviewPages() {
-  return {peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen, peUserFilt, peBumpMap, peLens, peWave, peMorph,
-          peRotate};
+  return {peContrast, peHSV,  peHSL,   peRGB,    peUserFilt, peEqualize, peBumpMap,
+          peLens,     peWave, peMorph, peRotate, peFFT,      peGamma,    peSharpen};
 }
 
 TPreviewEffects IEAllColorAdjustPages() {
@@ -68,6 +69,42 @@ TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale
   return scaled;
 }
 
+std::vector<TIEFftRect> IEFftRectsForSize(const std::vector<TIEFftRect>& rects, int fromWidth, int fromHeight,
+                                          int toWidth, int toHeight) {
+  const int dx = toWidth / 2 - fromWidth / 2, dy = toHeight / 2 - fromHeight / 2;
+  std::vector<TIEFftRect> moved;
+  for (const TIEFftRect& r : rects) {
+    const TIEFftRect m{std::max(r.left + dx, 0), std::max(r.top + dy, 0), std::min(r.right + dx, toWidth),
+                       std::min(r.bottom + dy, toHeight)};
+    if (m.left < m.right && m.top < m.bottom) moved.push_back(m);
+  }
+  return moved;
+}
+
+TIEFftRect IEFftRectFromView(double x1, double y1, double x2, double y2, int width, int height) {
+  auto span = [](double a, double b, int n, int& from, int& to) {
+    if (a > b) std::swap(a, b);
+    from = std::clamp(int(std::floor(a * n)), 0, n);
+    to = std::clamp(int(std::ceil(b * n)), 0, n);
+  };
+  TIEFftRect r;
+  span(x1, x2, width, r.left, r.right);
+  span(y1, y2, height, r.top, r.bottom);
+  if (r.left >= r.right || r.top >= r.bottom) return {};
+  return r;
+}
+
+std::string IEFftRectsText(const std::vector<TIEFftRect>& rects) {
+  if (rects.empty()) return "-";
+  std::string text;
+  for (const TIEFftRect& r : rects) {
+    if (!text.empty()) text += ';';
+    text += std::to_string(r.left) + ',' + std::to_string(r.top) + ',' + std::to_string(r.right) + ',' +
+            std::to_string(r.bottom);
+  }
+  return text;
+}
+
 void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap& bitmap) {
   switch (page) {
     case peContrast:
@@ -86,6 +123,12 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
       break;
     }
     case peSharpen: Sharpen(bitmap, v.sharpenAmplitude, v.sharpenWindow); break;
+    case peFFT:
+      IEFftFilter(bitmap, v.fftGrayScale,
+                  v.fftWidth > 0 && v.fftHeight > 0
+                      ? IEFftRectsForSize(v.fftCleared, v.fftWidth, v.fftHeight, bitmap.Width(), bitmap.Height())
+                      : v.fftCleared);
+      break;
     case peRotate: IEApplyRotateChoice(bitmap, v.rotate, v.rotateBackground); break;
     case peUserFilt: ApplyFilter(bitmap, v.userFilter.matrix, v.userFilter.divisor); break;
     case peMorph: MorphFilter(bitmap, v.morphWindow, v.morphFilter); break;
@@ -94,6 +137,11 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
       break;
     case peLens: lens(bitmap, v.lensLeft, v.lensTop, v.lensWidth, v.lensHeight, v.lensRefraction / 10.0 + 1); break;
     case peWave: wave(bitmap, v.waveAmplitude, v.waveLength, v.wavePhase, v.waveReflective); break;
+    case peEqualize:
+      IEApplyThreshold(bitmap, v.equalizeDown, v.equalizeUp, TRGB{0, 0, 0}, TRGB{255, 255, 255});
+      IEHistEqualize(bitmap, v.equalizeLow, v.equalizeHigh);
+      if (v.equalizeAuto) histAutoEqualize(bitmap);
+      break;
     default: break;
   }
 }

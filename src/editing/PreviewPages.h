@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "editing/RotateChoice.h"
 #include "editing/FilterFile.h"
 #include "imaging/IEBitmap.h"
+#include "imaging/ops/Fft.h"
 
 namespace pictaro {
 
@@ -82,6 +84,13 @@ struct TPreviewValues {
   // Sharpen: amplitude 1 .. 50 (tenths), window size 1 .. 64.
   int sharpenAmplitude = 10;
   int sharpenWindow = 4;
+  // FFT: whether the filter works on the gray version of the image; the rectangles whose
+  // frequencies are cleared, in the centred spectrum of an image fftWidth x fftHeight (the
+  // dialog's source; 0 x 0 for the spectrum of whatever image the page runs on). An image of
+  // another size, such as the reduced preview, gets them at the same offsets from its own centre.
+  bool fftGrayScale = true;
+  std::vector<TIEFftRect> fftCleared;
+  int fftWidth = 0, fftHeight = 0;
   // Rotate: the angle (hundredths of a degree on the track bar) and the flips; the colour of the
   // corners the turn uncovers, the preview's background.
   TRotateChoice rotate;
@@ -106,6 +115,12 @@ struct TPreviewValues {
   // 0 .. 32767; phase 0 .. 359 degrees. IESetDistortStart sizes the wave to the source.
   int waveAmplitude = 0, waveLength = 0, wavePhase = 0;
   bool waveReflective = false;
+  // Equalization: the threshold limits Down and Up (a channel at or below Down turns black, then
+  // one above Up white), the equalisation limits Low and High (stretched to 0 and 255), per
+  // channel; and whether "Equalize" is down (the automatic equalisation after the two).
+  TRGB equalizeDown{0, 0, 0}, equalizeUp{255, 255, 255};
+  TRGB equalizeLow{0, 0, 0}, equalizeHigh{255, 255, 255};
+  bool equalizeAuto = false;
 
   bool operator==(const TPreviewValues&) const = default;
 };
@@ -122,6 +137,19 @@ void IESetDistortStart(TPreviewValues& values, int width, int height);
 // reduced preview looks like what OK makes of the whole source: values measured in source
 // pixels (positions, sizes, distances, windows) are scaled; the others stay.
 TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale);
+
+// The FFT page's rectangles of the centred spectrum of a fromWidth x fromHeight image moved to
+// that of a toWidth x toHeight one: an offset from the centre is a frequency in cycles per image,
+// the same at any scale, so each rectangle keeps its offsets from the centre; it is cut to the
+// new spectrum, and one left empty goes.
+std::vector<TIEFftRect> IEFftRectsForSize(const std::vector<TIEFftRect>& rects, int fromWidth, int fromHeight,
+                                          int toWidth, int toHeight);
+// The rectangle of a width x height spectrum under one drawn on a picture of it between two
+// points given as fractions of the picture's width and height (either corner first): every
+// spectrum pixel the drawn rectangle touches, cut to the spectrum; empty when it touches none.
+TIEFftRect IEFftRectFromView(double x1, double y1, double x2, double y2, int width, int height);
+// Rectangles as pictaro-cli's FFT takes them: "L,T,R,B;L,T,R,B", or "-" for none.
+std::string IEFftRectsText(const std::vector<TIEFftRect>& rects);
 
 // Runs `page`'s operations with `values` on `bitmap` (a page not built yet changes nothing).
 void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& values, TIEBitmap& bitmap);

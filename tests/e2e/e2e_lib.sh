@@ -297,3 +297,13 @@ click_folder() {
   done
   click "$row"
 }
+
+# --- dialogs -------------------------------------------------------------------------------------
+
+# dialog_titled TITLE: waits for the one dialog of that title and gives it the keyboard.
+dialog_titled() {
+  wait_until "the dialog $1" "is windows 1 && is window.0.title '$1'"
+  focus "$1" window.0.active
+}
+# closed TITLE: waits until no dialog is open any more.
+closed() { wait_until "$1 closed" "is windows 0"; }

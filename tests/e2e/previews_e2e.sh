@@ -164,10 +164,10 @@ ok_and_save gamma GammaCorrect 2 RG
 step sharpen
 select_picture 5 sharpen.png
 open_page TBAllColorAdjust Contrast
-# Ctrl+Tab from a control of the first page walks the tabs: HSV, HSL, RGB, Gamma Correction, Sharpen.
+# Ctrl+Shift+Tab from a control of the first page wraps round to the last tab, Sharpen.
 press EditContrast
 wait_until "the first page has the keyboard" "is focus EditContrast"
-for _ in 1 2 3 4 5; do key ctrl+Tab; done
+key ctrl+shift+Tab
 wait_until "the Sharpen page" "ctl_is PageControl1 title Sharpen && ctl_is TrackBarSharpenAmplitude visible 1"
 check "amplitude 1 .. 50, window 1 .. 64" "ctl_is TrackBarSharpenAmplitude range 1,50 && ctl_is TrackBarSharpenWindow range 1,64"
 type_into EditSharpenAmplitude 25

@@ -403,6 +403,7 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
   inGroup->setObjectName(QStringLiteral("inGroup"));
   inGroup->move(20, 20);
   add(new QFrame, "panel");
+  add(new QFrame, "holder")->setProperty("value", QStringLiteral("1,2,3,4;5,6,7,8"));
   add(new QLabel(QStringLiteral("first")), "dup");
   add(new QLabel(QStringLiteral("second")), "dup");
   add(new QPushButton(QStringLiteral("nameless")), "");
@@ -451,6 +452,7 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
       {"group", "group", "Options", {{"checked", "1"}, {"enabled", "0"}}},
       {"inGroup", "edit", "", {{"enabled", "0"}}},  // disabled with its group
       {"panel", "widget", "", {{"class", "QFrame"}}},
+      {"holder", "widget", "1,2,3,4;5,6,7,8", {{"class", "QFrame"}}},  // a plain widget's property "value"
       {"dup", "label", "first", {}},
       {"dup#2", "label", "second", {}},
   };
@@ -460,7 +462,7 @@ TEST_F(TestProbeTest, DescribesEveryNamedControlOfADialog) {
     const QString key = prefix + QString::fromLatin1(c.name);
     expected.insert(c.name);
     EXPECT_EQ(str(v[key + ".kind"]), c.kind);
-    if (std::string_view(c.kind) != "widget") {
+    if (std::string_view(c.kind) != "widget" || !c.value.isEmpty()) {
       EXPECT_EQ(str(v[key + ".value"]), str(c.value));
     }
     const bool shown = !c.more.count(QStringLiteral("visible"));

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "app/ModalTesting.h"
-#include "app/editing/PreviewTestImages.h"
+#include "app/editing/PreviewTesting.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FormPreviews.h"
 #include "editing/PreviewCommands.h"

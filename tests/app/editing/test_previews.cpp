@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -18,7 +19,7 @@
 #include <functional>
 
 #include "app/ModalTesting.h"
-#include "app/editing/PreviewTestImages.h"
+#include "app/editing/PreviewTesting.h"
 #include "app/editing/WindowlessEditHost.h"
 #include "editing/FormPreviews.h"
 #include "editing/PreviewCommands.h"
@@ -110,7 +111,8 @@ TEST(PreviewPages, PageSets) {
   const TPreviewEffects all = IEAllColorAdjustPages();
   EXPECT_TRUE(all.contains(peEqualize) && all.contains(peFFT) && all.contains(peSharpen));
   EXPECT_FALSE(all.contains(peRotate) || all.contains(peUserFilt));
-  EXPECT_EQ(all & IEBuiltPreviewPages(), (TPreviewEffects{peContrast, peHSV, peHSL, peRGB, peGamma, peSharpen}));
+  // Every page of the command is built.
+  EXPECT_EQ(all & IEBuiltPreviewPages(), all);
 }
 
 // ---- The worker ----------------------------------------------------------------------------------
@@ -145,6 +147,7 @@ TEST(PreviewRenderer, OnlyTheNewestRequestIsShown) {
 
 // ---- The dialog over a window-less preview -----------------------------------------------------------
 
+using test::waitForResult;
 using test::whileOpen;
 
 class PreviewDialog : public testing::Test {
@@ -154,12 +157,6 @@ class PreviewDialog : public testing::Test {
   WindowlessEditHost host;
   TPreviewCommands commands{host};
 };
-
-// Waits until the result pane shows what the worker computed.
-void waitForResult(TFormPreviews& d) {
-  QSignalSpy shown(&d, &TFormPreviews::resultShown);
-  ASSERT_TRUE(shown.wait(5000));
-}
 
 TEST_F(PreviewDialog, TheResultPaneFollowsTheControlsWhileLocked) {
   load(1000, 700);
@@ -240,7 +237,7 @@ TEST_F(PreviewDialog, OkRunsThePageOnTheWholeImageWithOneUndoEntry) {
   const TIEBitmap before = host.view.Bitmap.copy();
   whileOpen<TFormPreviews>([&] { commands.DoPreviews(IEAllColorAdjustPages()); },
                            [](TFormPreviews& d) {
-                             EXPECT_EQ(d.PageControl1->count(), 6);
+                             EXPECT_EQ(d.PageControl1->count(), 8);
                              d.PageControl1->setCurrentWidget(d.TrackBarGamma->parentWidget());
                              d.TrackBarGamma->setValue(23);
                              d.CheckBoxGammaBlue->click();
@@ -406,13 +403,14 @@ TEST(PreviewTranslation, TheShippedGermanFileTranslatesEveryText) {
     t.removeAll(QString());
     return t;
   };
-  const QStringList same{"OK", "<<", "HSV", "HSL", "RGB", "Gamma", "Amplitude"};
+  const QStringList same{"OK", "<<", "HSV", "HSL", "RGB", "Gamma", "Amplitude", "FFT"};
   const QStringList english = texts();
   lang.TranslateForm(&dialog);
   const QStringList german = texts();
   ASSERT_EQ(english.size(), german.size());
   for (qsizetype i = 0; i < english.size(); ++i) {
     if (same.contains(english[i])) continue;
+    if (!english[i].contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) continue;  // numbers stay
     EXPECT_NE(english[i], german[i]) << "no German for " << english[i].toStdString();
   }
   EXPECT_EQ(dialog.PageControl1->tabText(dialog.PageControl1->count() - 2), "Gammakorrektur");
