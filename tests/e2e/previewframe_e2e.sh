@@ -21,10 +21,12 @@ source "$(dirname "$0")/e2e_lib.sh"
 step pictures
 DIR=$WORK/pictures
 mkdir -p "$DIR"
-# 20 megapixels: HSL on the whole of it takes long enough for its progress to be seen.
-# (A quick resize and light compression: the picture only has to be large.)
-convert -seed 11 -size 400x320 plasma:fractal -blur 0x2 -filter Triangle -resize 5000x4000! -depth 8 \
-  -type TrueColor -quality 10 "$DIR/large.png" 2>/dev/null || fail "convert failed"
+# 30 megapixels: HSL on the whole of it takes a second or more, long enough for its progress
+# to be seen and cancelled.
+# (A quick resize and light compression: the picture only has to be large. The grain gives
+# neighbouring pixels colours of their own, as a photo's have, so that HSL works on each.)
+convert -seed 11 -size 400x320 plasma:fractal -blur 0x2 -filter Triangle -resize 6000x5000! -attenuate 0.4 \
+  +noise Uniform -depth 8 -type TrueColor -quality 10 "$DIR/large.png" 2>/dev/null || fail "convert failed"
 cp "$DIR/large.png" "$WORK/original.png"
 
 write_settings "\"FolderStart\"=\"$DIR\""
@@ -32,7 +34,7 @@ start_display
 start_program
 wait_until "the folder" "is grid.count 1 && is grid.file.0 large.png"
 click grid.item.0
-wait_until "the photo in the preview" "is preview.bitmap 5000x4000"
+wait_until "the photo in the preview" "is preview.bitmap 6000x5000"
 PREVIEW=$(val control.ImageView1.value)
 
 # fits NAME: the image the pane shows fits inside the pane and touches it on one side.
@@ -64,8 +66,8 @@ ID=$(xdotool search --onlyvisible --name '^Previews$' | head -n1)
 xdotool windowmove "$ID" 20 20 windowsize "$ID" 1500 940 || fail "xdotool windowsize failed"
 wait_until "a larger copy for the larger pane" "[ \"\$(ctl ImageViewResult | cut -d' ' -f1)\" != '$SMALL' ] && fits ImageViewResult"
 LARGE=$(ctl ImageViewResult | cut -d' ' -f1)
-check "larger, 5:4 still" "[ ${LARGE%x*} -gt ${SMALL%x*} ] && [ \$(( ${LARGE%x*} * 4 - ${LARGE#*x} * 5 )) -le 5 ] &&
-  [ \$(( ${LARGE#*x} * 5 - ${LARGE%x*} * 4 )) -le 5 ]"
+check "larger, 6:5 still" "[ ${LARGE%x*} -gt ${SMALL%x*} ] && [ \$(( ${LARGE%x*} * 5 - ${LARGE#*x} * 6 )) -le 6 ] &&
+  [ \$(( ${LARGE#*x} * 6 - ${LARGE%x*} * 5 )) -le 6 ]"
 check "source and result alike" "[ \"\$(ctl ImageViewSource)\" = \"\$(ctl ImageViewResult)\" ]"
 check "every control inside the dialog" "inside ImageViewResult window.0.geometry && inside BitBtnOk window.0.geometry"
 shot resized
