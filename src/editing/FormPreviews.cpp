@@ -5,12 +5,15 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -91,6 +94,27 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
   CheckBoxLockPreview = named(new QCheckBox(QStringLiteral("Lock Preview"), this), "CheckBoxLockPreview");
   CheckBoxLockPreview->setToolTip(
       QStringLiteral("Automatically updates your preview with the changes you have selected"));
+  // The result follows the hand from the start; unchecked, Preview updates it.
+  CheckBoxLockPreview->setChecked(true);
+  LabelWorking = named(new QLabel(QStringLiteral("Working ..."), this), "LabelWorking");
+  ProgressPreview = named(new QProgressBar(this), "ProgressPreview");
+  ProgressPreview->setRange(0, 100);
+  ProgressPreview->setMaximumWidth(120);
+  ProgressPreview->setMaximumHeight(LabelWorking->sizeHint().height());
+  ProgressPreview->setTextVisible(false);
+  // Hidden but keeping their room, so that the panes do not move when they show.
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelWorking, ProgressPreview}) {
+    QSizePolicy keep = w->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(keep);
+    w->hide();
+  }
+  m_resizeTimer = new QTimer(this);
+  m_resizeTimer->setSingleShot(true);
+  m_resizeTimer->setInterval(kResizeSettleMs);
+  m_workingTimer = new QTimer(this);
+  m_workingTimer->setSingleShot(true);
+  m_workingTimer->setInterval(kWorkingDelayMs);
 
   // Every page's controls exist, so that values() reads them whatever the set; only the requested
   // pages get a tab.
@@ -218,7 +242,12 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
 
   auto* views = new QGridLayout;
   views->addWidget(LabelSource, 0, 0);
-  views->addWidget(LabelResult, 0, 1);
+  auto* resultHead = new QHBoxLayout;
+  resultHead->addWidget(LabelResult);
+  resultHead->addStretch();
+  resultHead->addWidget(LabelWorking);
+  resultHead->addWidget(ProgressPreview);
+  views->addLayout(resultHead, 0, 1);
   views->addWidget(ImageViewSource, 1, 0);
   views->addWidget(ImageViewResult, 1, 1);
   views->setRowStretch(1, 1);
@@ -253,6 +282,8 @@ TFormPreviews::TFormPreviews(TPreviewEffects pages, QWidget* parent, const TLang
   connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [turnPage] { turnPage(-1); });
   connect(m_renderer.get(), &TPreviewRenderer::rendered, this,
           [this](std::shared_ptr<TIEBitmap> result) { showResult(std::move(result)); });
+  connect(m_resizeTimer, &QTimer::timeout, this, [this] { reduceToPane(false); });
+  connect(m_workingTimer, &QTimer::timeout, this, [this] { showWorking(); });
 }
 
 TFormPreviews::~TFormPreviews() = default;
@@ -332,21 +363,75 @@ void TFormPreviews::setSource(const TIEBitmap& source) {
 void TFormPreviews::sourceChanged() {
   IESetContrastMean(m_startValues, m_source);
   IESetDistortStart(m_startValues, m_source.Width(), m_source.Height());
-  const int longer = std::max(m_source.Width(), m_source.Height());
-  if (longer <= kPreviewSide) {
-    m_reduced = std::make_shared<const TIEBitmap>(m_source.copy());
-  } else {
-    const double scale = double(kPreviewSide) / longer;
-    m_reduced = std::make_shared<const TIEBitmap>(
-        IEReduceForView(m_source, std::max(1, int(std::lround(m_source.Width() * scale))),
-                        std::max(1, int(std::lround(m_source.Height() * scale)))));
-  }
   PageEqualize->setSource(m_source);
-  m_renderer->cancel();
   PageFFT->setSource(&m_source);
+  m_showsResult = false;
+  reduceToPane(true);
+}
+
+QSize TFormPreviews::reducedSize() const {
+  const int w = m_source.Width(), h = m_source.Height();
+  if (w <= 0 || h <= 0) return {};
+  // The pane's inside in device pixels; a fitted image needs no scroll bars.
+  const QSize pane = ImageViewResult->contentsRect().size() * ImageViewResult->devicePixelRatioF();
+  const double scale = std::min({1.0, double(std::max(1, pane.width())) / w, double(std::max(1, pane.height())) / h});
+  return {std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale)))};
+}
+
+void TFormPreviews::reduceToPane(bool force) {
+  if (m_source.empty()) return;
+  const QSize size = reducedSize();
+  if (!force && m_reduced && QSize(m_reduced->Width(), m_reduced->Height()) == size) return;
+  m_renderer->cancel();
+  hideWorking();
+  if (size == QSize(m_source.Width(), m_source.Height()))
+    m_reduced = std::make_shared<const TIEBitmap>(m_source.copy());
+  else
+    m_reduced = std::make_shared<const TIEBitmap>(IEReduceForView(m_source, size.width(), size.height()));
   ImageViewSource->AssignBitmap(*m_reduced);
   ImageViewResult->AssignBitmap(*m_reduced);
-  refitPanes();
+  ImageViewSource->Fit();
+  ImageViewResult->Fit();
+  // A result computed on the old copy is computed again on the new one.
+  if (m_showsResult) BtnPreviewClick();
+  m_showsResult = false;
+}
+
+double TFormPreviews::previewScale() const {
+  if (!m_reduced || m_source.empty()) return 1.0;
+  // Along the longer side, where the rounding weighs least.
+  return m_source.Width() >= m_source.Height() ? double(m_reduced->Width()) / m_source.Width()
+                                               : double(m_reduced->Height()) / m_source.Height();
+}
+
+void TFormPreviews::resizeEvent(QResizeEvent* event) {
+  TEditDialog::resizeEvent(event);
+  if (isVisible()) m_resizeTimer->start();
+}
+
+void TFormPreviews::showEvent(QShowEvent* event) {
+  TEditDialog::showEvent(event);
+  // Laid out now: the copy takes the pane's real size.
+  reduceToPane(false);
+}
+
+void TFormPreviews::showWorking() {
+  if (!m_renderer->busy()) {
+    hideWorking();
+    return;
+  }
+  ProgressPreview->setValue(m_renderer->percent());
+  LabelWorking->show();
+  ProgressPreview->show();
+  // While it shows, the bar follows the computation.
+  m_workingTimer->start(100);
+}
+
+void TFormPreviews::hideWorking() {
+  m_workingTimer->stop();
+  m_workingTimer->setInterval(kWorkingDelayMs);
+  LabelWorking->hide();
+  ProgressPreview->hide();
 }
 
 TPreviewEffect TFormPreviews::currentPage() const {
@@ -444,9 +529,9 @@ void TFormPreviews::controlChange() {
 
 void TFormPreviews::BtnPreviewClick() {
   if (!m_reduced || m_reduced->empty()) return;
-  // The reduced copy wants its pixel-measured values reduced alike.
-  const double scale = m_source.Width() > 0 ? double(m_reduced->Width()) / m_source.Width() : 1.0;
-  m_renderer->request(m_reduced, currentPage(), IEPreviewValuesAtScale(values(), scale));
+  m_renderer->request(m_reduced, currentPage(), IEPreviewValuesAtScale(values(), previewScale()));
+  // The pane has waited since the first of a run of requests: the delay is not restarted.
+  if (!m_workingTimer->isActive() && !LabelWorking->isVisible()) m_workingTimer->start(kWorkingDelayMs);
 }
 
 // Back to the image the dialog opened with and every page's start values.
@@ -474,6 +559,9 @@ void TFormPreviews::PageControl1Change() {
 }
 
 void TFormPreviews::showResult(std::shared_ptr<TIEBitmap> result) {
+  hideWorking();
+  if (!result) return;
+  m_showsResult = true;
   const bool resized =
       result->Width() != ImageViewResult->Bitmap().Width() || result->Height() != ImageViewResult->Bitmap().Height();
   const double zoom = ImageViewResult->Zoom();

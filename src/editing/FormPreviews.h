@@ -2,10 +2,13 @@
 // The preview dialog of the colour and effect commands ("Previews"): the source and the result
 // side by side at the same zoom and position, one tab per page of the requested set, and the
 // buttons Preview, Reset, "<<" (the result becomes the source, so that effects stack), OK and
-// Cancel. While "Lock Preview" is checked the result follows every change of a control; else
-// Preview computes it. The panes show a copy of the source reduced to the pane's size, computed
-// by TPreviewRenderer away from the interface thread; OK's work on the full source is the
-// caller's (fullResult()).
+// Cancel. While "Lock Preview" is checked (as it is at the start) the result follows every
+// change of a control; else Preview computes it. The panes show a copy of the source reduced to
+// fit the result pane in device pixels (never enlarged), made again once a resize of the dialog
+// has settled; the result is computed from it by TPreviewRenderer away from the interface
+// thread, with the page's pixel-measured values scaled to it, and "Working ..." shows beside the
+// result pane while a computation takes a moment. OK's work on the full source is the caller's
+// (fullResult()).
 //
 // Interface thread only.
 
@@ -19,9 +22,11 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 
 namespace pictaro {
 
@@ -39,8 +44,10 @@ class TFormPreviews : public TEditDialog {
   Q_OBJECT
 
  public:
-  // The longer side of the reduced copy the panes show.
-  static constexpr int kPreviewSide = 480;
+  // How long a computation of the result pane runs before "Working ..." shows, and how long a
+  // resize must rest before the reduced copy is made again to the pane's new size.
+  static constexpr int kWorkingDelayMs = 150;
+  static constexpr int kResizeSettleMs = 200;
 
   // `pages`: the tabs, in the members' order; `lang` may be null.
   TFormPreviews(TPreviewEffects pages, QWidget* parent = nullptr, const TLangChanger* lang = nullptr);
@@ -57,6 +64,11 @@ class TFormPreviews : public TEditDialog {
   TIEBitmap fullResult() const;
   // True when the result pane still waits for a computation.
   bool previewPending() const;
+  // The reduced copy's size over the source's (1 when not reduced): the scale the page's
+  // pixel-measured values are taken to for the panes.
+  double previewScale() const;
+  // The worker that computes the result pane.
+  TPreviewRenderer& renderer() { return *m_renderer; }
   // The colour of the corners a turn uncovers (the preview's background); Rotate's value.
   void setBackground(TRGB color);
 
@@ -76,6 +88,10 @@ class TFormPreviews : public TEditDialog {
   QPushButton* BtnReset;
   QPushButton* BtnCopyResult;  // "<<"
   QCheckBox* CheckBoxLockPreview;
+  // Beside "Result:" while a computation of the pane takes a moment: "Working ..." and how far
+  // it has come.
+  QLabel* LabelWorking;
+  QProgressBar* ProgressPreview;
 
   // Contrast
   QSlider* TrackBarContrast;
@@ -141,6 +157,10 @@ class TFormPreviews : public TEditDialog {
   // The result pane shows a new result.
   void resultShown();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   struct PageTab {
     TPreviewEffect page;
@@ -153,6 +173,13 @@ class TFormPreviews : public TEditDialog {
   void writeValues(const TPreviewValues& values);
   void sourceChanged();
   void showResult(std::shared_ptr<TIEBitmap> result);
+  // The size the reduced copy takes in the result pane as it is laid out now.
+  QSize reducedSize() const;
+  // Makes the reduced copy again when its size should change (or always, with `force`), shows
+  // it in both panes and computes the result again when the pane showed one.
+  void reduceToPane(bool force);
+  void showWorking();
+  void hideWorking();
   void showHSVColors();
   void syncViews();
   // After a result of another size than the last (Rotate): both panes at one zoom again.
@@ -166,6 +193,10 @@ class TFormPreviews : public TEditDialog {
   TPreviewValues m_startValues;
   bool m_writing = false;
   bool m_syncing = false;
+  // The result pane shows a computed result (not the reduced source as it is).
+  bool m_showsResult = false;
+  QTimer* m_resizeTimer;
+  QTimer* m_workingTimer;
   std::unique_ptr<TPreviewRenderer> m_renderer;
 };
 

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 #include <exception>
 #include <memory>
 
 #include "editing/FormPreviews.h"
+#include "imaging/Progress.h"
 #include "shell/LangChanger.h"
 #include "shell/Messages.h"
 #include "widgets/ThreadPriority.h"
@@ -70,6 +73,8 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   // Shared with the worker, which may outlive a cancelled wait.
   struct Job {
     TIEBitmap image;
+    // How far the page's operations have come; Cancel stops them at their next row.
+    TIEProgress progress;
     std::atomic<bool> done{false};
     std::exception_ptr error;
   };
@@ -78,7 +83,10 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   m_workers.start([job, page, values] {
     SetCurrentThreadNice(kPreviewReadNice);
     try {
+      TIEProgressScope scope(job->progress);
       IEApplyPreviewPage(page, values, job->image);
+    } catch (const IEStopped&) {
+      // Cancelled: the half-done image is dropped with the job.
     } catch (...) {
       job->error = std::current_exception();
     }
@@ -86,8 +94,16 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   });
 
   QProgressDialog progress(m_host.translate(QStringLiteral("Applying the change to the whole picture ...")),
-                           m_host.translate(QStringLiteral("Cancel")), 0, 0, m_host.dialogParent());
+                           m_host.translate(QStringLiteral("Cancel")), 0, 100, m_host.dialogParent());
   progress.setObjectName(QStringLiteral("ProgressApply"));
+  // Its own bar and button, so that they carry names.
+  auto* bar = new QProgressBar(&progress);
+  bar->setObjectName(QStringLiteral("ProgressApplyBar"));
+  progress.setBar(bar);
+  progress.setRange(0, 100);
+  auto* cancel = new QPushButton(m_host.translate(QStringLiteral("Cancel")), &progress);
+  cancel->setObjectName(QStringLiteral("BtnCancelApply"));
+  progress.setCancelButton(cancel);
   progress.setWindowTitle(m_host.translate(QStringLiteral("Previews")));
   progress.setWindowModality(Qt::ApplicationModal);
   progress.setAutoClose(false);
@@ -97,9 +113,17 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (job->done) loop.quit();
+    if (job->done) {
+      loop.quit();
+      return;
+    }
+    // A modal progress box handles events inside setValue: only a change is set.
+    if (const int percent = job->progress.percent(); percent != progress.value()) progress.setValue(percent);
   });
-  QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+  QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+    job->progress.requestStop();
+    loop.quit();
+  });
   QApplication::setOverrideCursor(Qt::WaitCursor);
   poll.start();
   if (!job->done) loop.exec();

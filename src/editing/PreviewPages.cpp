@@ -40,6 +40,13 @@ void IESetDistortStart(TPreviewValues& values, int width, int height) {
 TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale) {
   TPreviewValues scaled = values;
   (void)scale;  // each page whose values are measured in pixels scales them here
+  // Sharpen: the window reaches windowSize / 2 pixels each way; that reach is scaled, but kept
+  // at 1 at least, since a window below 2 takes no neighbours at all and changes the look.
+  if (values.sharpenWindow >= 2) {
+    const int reach = values.sharpenWindow / 2;
+    const int scaledReach = std::clamp(int(std::lround(reach * scale)), 1, reach);
+    if (scaledReach != reach) scaled.sharpenWindow = 2 * scaledReach;
+  }
   // The morph window shrinks with the picture, but never below one pixel: the page would show
   // nothing at all.
   scaled.morphWindow = std::max(1, int(std::lround(values.morphWindow * scale)));

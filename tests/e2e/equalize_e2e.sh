@@ -97,6 +97,9 @@ check "every control inside the dialog" "inside HistogramEqualize window.0.geome
 shot opened
 
 step keyboard
+# Unlocked (it opens locked), the result pane waits for Preview.
+press CheckBoxLockPreview
+wait_until "unlocked" "ctl_is CheckBoxLockPreview value 0"
 # A click on the low grip gives the ruler the keyboard without moving it.
 xdotool mousemove "$(grip_x RulerThreshold 0)" "$(grip_y RulerThreshold)" click 1 || fail "xdotool click failed"
 wait_until "the threshold ruler has the keyboard" "is focus RulerThreshold && ctl_is RulerThreshold value 0,255"

@@ -57,11 +57,15 @@ open_page() {
   menu menubar.TBEdit "popup.text:Color Adjust" "popup.$1"
   dialog_titled Previews
   wait_until "both panes show the reduced copy" "ctl_is ImageViewSource visible 1 && ctl_is ImageViewResult visible 1 &&
-    [[ \"\$(ctl ImageViewResult)\" == '480x360 '* ]]"
+    [[ \"\$(ctl ImageViewResult)\" == *x*' '* ]]"
+  # Reduced to the pane: smaller than the 1200 x 900 picture, in its proportions.
+  RSIZE=$(ctl ImageViewResult | cut -d' ' -f1)
+  local w=${RSIZE%x*} h=${RSIZE#*x}
+  check "the copy is reduced, 4:3" "[ $w -lt 1200 ] && [ $h -lt 900 ] && [ \$(( w * 3 - h * 4 )) -le 4 ] && [ \$(( h * 4 - w * 3 )) -le 4 ]"
   check "the page" "ctl_is PageControl1 title '$2'"
   check "source and result alike at the start" "[ \"\$(ctl ImageViewSource)\" = \"\$(ctl ImageViewResult)\" ]"
   check "the buttons" "ctl_is BtnPreview value Preview && ctl_is BtnReset value Reset && ctl_is BtnCopyResult value '<<' &&
-    ctl_is CheckBoxLockPreview value 0 && ctl_is BitBtnOk value OK && ctl_is BitBtnCancel value Cancel"
+    ctl_is CheckBoxLockPreview value 1 && ctl_is BitBtnOk value OK && ctl_is BitBtnCancel value Cancel"
   check "panes side by side, every control inside the dialog" "inside ImageViewSource window.0.geometry &&
     inside ImageViewResult window.0.geometry && inside BtnCopyResult window.0.geometry && inside BitBtnOk window.0.geometry"
   SOURCE=$(ctl ImageViewSource)
@@ -70,7 +74,7 @@ open_page() {
 
 # result_changed: the result pane shows a new picture of the same size; the source pane stays.
 result_changed() {
-  wait_until "the result pane changed" "[ \"\$(ctl ImageViewResult)\" != '$RESULT' ] && [[ \"\$(ctl ImageViewResult)\" == '480x360 '* ]]"
+  wait_until "the result pane changed" "[ \"\$(ctl ImageViewResult)\" != '$RESULT' ] && [[ \"\$(ctl ImageViewResult)\" == '$RSIZE '* ]]"
   check "the source pane stayed" "ctl_is ImageViewSource value '$SOURCE'"
   RESULT=$(ctl ImageViewResult)
 }
@@ -88,13 +92,15 @@ ok_and_save() {
   cmp "$DIR/$name.png" "$WORK/expected-$name.png" || fail "$name.png is not what pictaro-cli makes of $*"
 }
 
-# --- Contrast: not locked, the result waits for Preview ------------------------------------------------
+# --- Contrast: unlocked, the result waits for Preview ------------------------------------------------
 
 step contrast
 select_picture 1 contrast.png
 open_page TBContrast Contrast
 check "contrast and brightness from -100 to 100 at 0" "ctl_is TrackBarContrast range -100,100 && ctl_is TrackBarContrast value 0 &&
   ctl_is TrackBarBrightness range -100,100 && ctl_is EditBrightness value 0"
+press CheckBoxLockPreview
+wait_until "unlocked" "ctl_is CheckBoxLockPreview value 0"
 type_into EditContrast 40
 wait_until "the track bar follows" "ctl_is TrackBarContrast value 40"
 sleep 0.3
@@ -105,15 +111,13 @@ result_changed
 shot contrast
 ok_and_save contrast ContrastRGB 40
 
-# --- HSV: locked, the result follows the value ----------------------------------------------------
+# --- HSV: locked from the start, the result follows the value ----------------------------------------
 
 step hsv
 select_picture 3 hsv.png
 open_page TBHSV HSV
 check "hue, saturation, value" "ctl_is TrackBarHSVHue range -180,180 && ctl_is TrackBarHSVSat range -100,100 &&
   ctl_is TrackBarHSVVal range -100,100"
-press CheckBoxLockPreview
-wait_until "locked" "ctl_is CheckBoxLockPreview value 1"
 BASE=$(ctl ShapeHSVBase)
 type_into EditHSVHue 30
 result_changed
@@ -129,7 +133,6 @@ select_picture 4 rgb.png
 open_page TBRGB RGB
 check "offsets from -255 to 255" "ctl_is TrackBarRed range -255,255 && ctl_is TrackBarGreen range -255,255 &&
   ctl_is TrackBarBlue range -255,255"
-press CheckBoxLockPreview
 type_into EditRed 50
 result_changed
 # A leading minus would read as an option of xdotool type: typed as keys.
@@ -148,7 +151,6 @@ select_picture 2 gamma.png
 open_page TBGamma "Gamma Correction"
 check "track bar 1 .. 100, every channel" "ctl_is TrackBarGamma range 1,100 && ctl_is TrackBarGamma value 10 &&
   ctl_is CheckBoxGammaRed value 1 && ctl_is CheckBoxGammaGreen value 1 && ctl_is CheckBoxGammaBlue value 1"
-press CheckBoxLockPreview
 type_into EditGamma 20
 result_changed
 press CheckBoxGammaBlue
@@ -168,13 +170,14 @@ wait_until "the first page has the keyboard" "is focus EditContrast"
 key ctrl+shift+Tab
 wait_until "the Sharpen page" "ctl_is PageControl1 title Sharpen && ctl_is TrackBarSharpenAmplitude visible 1"
 check "amplitude 1 .. 50, window 1 .. 64" "ctl_is TrackBarSharpenAmplitude range 1,50 && ctl_is TrackBarSharpenWindow range 1,64"
-press CheckBoxLockPreview
 type_into EditSharpenAmplitude 25
 result_changed
-type_into EditSharpenWindow 3
+# The window reaches window / 2 pixels each way, scaled to the reduced copy: 4 and 3 both reach
+# one pixel of it, 12 two.
+type_into EditSharpenWindow 12
 result_changed
 shot sharpen
-ok_and_save sharpen Sharpen 25 3
+ok_and_save sharpen Sharpen 25 12
 
 # --- "<<" and Cancel: nothing changes -------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "imaging/Progress.h"
 #include "imaging/ops/OpsCommon.h"
 
 namespace pictaro {
@@ -22,6 +23,7 @@ void applyTables(TIEBitmap& b, const Table& red, const Table& green, const Table
   const Table tR = red, tG = green, tB = blue;
   const int w = b.Width();
   for (int y = 0; y < b.Height(); ++y) {
+    IEProgress(y, b.Height());
     std::uint8_t* p = b.Scanline(y);
     int x = 0;
     // Four pixels a step: independent loads and stores the processor can overlap.
@@ -242,6 +244,7 @@ void HSLvar(TIEBitmap& bitmap, int h, int s, int l) {
   // (A larger cache of colours does not pay: a photograph's noise makes most colours new.)
   std::uint32_t lastKey = 0, last = 0;
   for (int y = 0; y < bitmap.Height(); ++y) {
+    IEProgress(y, bitmap.Height());
     std::uint8_t* p = bitmap.Scanline(y);
     for (int x = 0; x < w; ++x, p += 3) {
       const std::uint32_t key = kFilled | p[0] | (p[1] << 8) | (p[2] << 16);
@@ -268,6 +271,7 @@ void HSVvar(TIEBitmap& bitmap, int h, int s, int v) {
   const bool cached = static_cast<std::int64_t>(w) * bitmap.Height() >= (1 << 16);
   std::vector<std::uint32_t> cache(cached ? 100 * 100 * 100 : 0);
   for (int y = 0; y < bitmap.Height(); ++y) {
+    IEProgress(y, bitmap.Height());
     std::uint8_t* p = bitmap.Scanline(y);
     for (int x = 0; x < w; ++x, p += 3) {
       const int r = scale.in[p[2]], g = scale.in[p[1]], b = scale.in[p[0]];

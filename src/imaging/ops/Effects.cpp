@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/PixelConvert.h"
+#include "imaging/Progress.h"
 #include "imaging/ops/OpsCommon.h"
 
 namespace pictaro {
@@ -104,6 +105,7 @@ void applyFilterRows(TIEBitmap& b, RowKernel kernel) {
   rows.load(b, 0);
   if (h > 1) rows.load(b, 1);
   for (int y = 0; y < h; ++y) {
+    IEProgress(y, h);
     // Row y + 1 takes the slot of row y - 2, which no output row needs any more.
     if (y >= 1 && y + 1 < h) rows.load(b, y + 1);
     kernel(rows.row(std::max(y - 1, 0)), rows.row(y), rows.row(std::min(y + 1, h - 1)), b.Scanline(y), 3 * w);
@@ -140,7 +142,8 @@ void windowMax(uint64_t* v, uint64_t* prefix, uint64_t* out, int count, int k) {
 // Key blocks up to this size span whole rows; wider images go in column stripes.
 constexpr std::size_t kMorphFullWidthBytes = std::size_t(16) << 20;
 
-void morphPass(TIEBitmap& b, int r, bool maximum) {
+// `pass` of `passes` (counted from 0) of one filter, for its progress.
+void morphPass(TIEBitmap& b, int r, bool maximum, int pass, int passes) {
   const int w = b.Width(), h = b.Height();
   const int rh = std::min(r, w - 1), rv = std::min(r, h - 1);  // larger windows only repeat edges
   const int kh = 2 * rh + 1, kv = 2 * rv + 1;
@@ -168,12 +171,15 @@ void morphPass(TIEBitmap& b, int r, bool maximum) {
   std::vector<uint64_t> rowKeys(stripe + 2 * rh), rowPrefix(stripe + 2 * rh), hmax(stripe);
   std::vector<uint64_t> blockA(static_cast<std::size_t>(kv) * stripe), blockB(blockA.size()), running(stripe);
 
+  const long long stepsPerPass = static_cast<long long>((w + stripe - 1) / stripe) * (h + 2 * rv);
+  long long step = pass * stepsPerPass;
   for (int sx0 = 0; sx0 < w; sx0 += stripe) {
     const int sw = std::min(stripe, w - sx0);
     uint64_t* cur = blockA.data();   // the rows of the current block
     uint64_t* prev = blockB.data();  // suffix maxima of the previous block
     // Padded row e is image row e - rv; rows outside the image hold key 0, which no pixel beats.
     for (int e = 0; e < h + 2 * rv; ++e) {
+      IEProgress(step++, passes * stepsPerPass);
       const int y = e - rv;
       if (y >= 0 && y < h) {
         const uint8_t* row = original(y);
@@ -353,6 +359,7 @@ void waveRows(TIEBitmap& b, const TIEBitmap& src, int amplitude, int waveLength,
     }
   };
   for (int yb = 0; yb < (h + 1) / 2; ++yb) {
+    IEProgress(yb, (h + 1) / 2);
     const double dy = (yb - cy) * ys;
     for (int x = 0; x < (w + 1) / 2; ++x) {
       const double dx = (x - cx) * xs;
@@ -419,6 +426,7 @@ void sharpenRows(TIEBitmap& b, int hx, int hy, const std::vector<uint8_t>& lut) 
 
   int y0 = 0, y1 = -1;
   for (int y = 0; y < h; ++y) {
+    IEProgress(y, h);
     std::memcpy(ring.data() + static_cast<std::size_t>(y % ringRows) * n3, b.Scanline(y), n3);
     const int ny0 = std::max(0, y - hy), ny1 = std::min(h - 1, y + hy);
     for (; y1 < ny1; ++y1) {
@@ -522,6 +530,7 @@ void BumpMapping(TIEBitmap& b, int x, int y, int lightWidth, int lightHeight, TR
   loadGray(0);
   if (h > 1) loadGray(1);
   for (int row = 0; row < h; ++row) {
+    IEProgress(row, h);
     if (row >= 1 && row + 1 < h) loadGray(row + 1);
     const int* gUp = grayRow(std::max(row - 1, 0));
     const int* g = grayRow(row);
@@ -578,6 +587,7 @@ void lens(TIEBitmap& b, int x, int y, int lensWidth, int lensHeight, double n) {
     std::memcpy(result.data() + 3 * (static_cast<std::size_t>(j) * lw + i), b.Scanline(sy) + 3 * sx, 3);
   };
   for (int j = 0; j < (lh + 1) / 2; ++j) {
+    IEProgress(j, (lh + 1) / 2);
     const int jm = lh - 1 - j;
     const double yy = ry - j - 0.5, yyM = ry - jm - 0.5;
     const double yy2 = yy * yy;
@@ -634,15 +644,15 @@ void MorphFilter(TIEBitmap& b, int r, int filter) {
   if (!isColour24(b) || filter < 0 || filter > 3) return;
   r = std::max(r, 0);
   switch (filter) {
-    case 0: morphPass(b, r, true); break;
-    case 1: morphPass(b, r, false); break;
+    case 0: morphPass(b, r, true, 0, 1); break;
+    case 1: morphPass(b, r, false, 0, 1); break;
     case 2:
-      morphPass(b, r, false);
-      morphPass(b, r, true);
+      morphPass(b, r, false, 0, 2);
+      morphPass(b, r, true, 1, 2);
       break;
     case 3:
-      morphPass(b, r, true);
-      morphPass(b, r, false);
+      morphPass(b, r, true, 0, 2);
+      morphPass(b, r, false, 1, 2);
       break;
   }
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "imaging/PixelConvert.h"
+#include "imaging/Progress.h"
 #include "imaging/ops/OpsCommon.h"
 
 namespace pictaro {
@@ -162,12 +163,18 @@ void IEFftFilter(TIEBitmap& bitmap, bool grayScale, const std::vector<TIEFftRect
   if (!t.ok()) return;
   const std::vector<std::uint8_t> mask = clearMask(w, h, cleared);
   const int planes = grayScale ? 1 : 3;
+  // Progress between the passes: the two transforms take most of the time, and cannot stop
+  // inside. Stopped after a plane's store, the bitmap is part filtered, for the caller to drop.
+  constexpr int kSteps = 3;
   for (int plane = 0; plane < planes; ++plane) {
     const int channel = grayScale ? -1 : plane;
+    IEProgress(plane * kSteps, planes * kSteps);
     t.load(bitmap, channel);
     t.forward();
+    IEProgress(plane * kSteps + 1, planes * kSteps);
     t.clear(mask);
     t.inverse();
+    IEProgress(plane * kSteps + 2, planes * kSteps);
     t.store(bitmap, channel);
   }
 }
@@ -192,6 +199,7 @@ void IEFftSpectrum(const TIEBitmap& bitmap, bool grayScale, const std::vector<TI
   std::vector<float> level(planeSize * planes);
   float top = 0;
   for (int plane = 0; plane < planes; ++plane) {
+    IEProgress(plane, planes);
     t.load(bitmap, grayScale ? -1 : plane);
     t.forward();
     t.clear(mask);

@@ -11,6 +11,7 @@
 
 #include "imaging/Orientation.h"
 #include "imaging/PixelConvert.h"
+#include "imaging/Progress.h"
 #include "imaging/ops/OpsCommon.h"
 
 namespace pictaro {
@@ -130,6 +131,7 @@ TIEBitmap nearestRotation(const TIEBitmap& src, double angle, TRGB bg) {
   const std::size_t p = static_cast<std::size_t>(src.BitsPerPixel() / 8);
   constexpr std::int64_t kHalf = std::int64_t(1) << 31;
   for (int y = 0; y < map.height; ++y) {
+    IEProgress(y, map.height);
     RowWalk at(map, y);
     std::uint8_t* row = out.Scanline(y);
     for (int x = 0; x < map.width; ++x, at.next()) {
@@ -156,6 +158,7 @@ TIEBitmap bilinearRotation(const TIEBitmap& src, double angle, const std::uint8_
   constexpr int kBits = 11, kUnit = 1 << kBits;
   const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(src.rowBytes());
   for (int y = 0; y < map.height; ++y) {
+    IEProgress(y, map.height);
     std::uint8_t* o = out.Scanline(y);
     RowWalk at(map, y);
     for (int x = 0; x < map.width; ++x, o += C, at.next()) {
@@ -220,6 +223,7 @@ TIEBitmap bicubicRotation(const TIEBitmap& src, double angle, const std::uint8_t
   // The sums stay below 255 * 2048^2 * 1.25^2 (the kernel's negative lobes), within 31 bits.
   constexpr int kShift = 2 * kCubicBits;
   for (int y = 0; y < map.height; ++y) {
+    IEProgress(y, map.height);
     std::uint8_t* o = out.Scanline(y);
     RowWalk at(map, y);
     for (int x = 0; x < map.width; ++x, o += C, at.next()) {

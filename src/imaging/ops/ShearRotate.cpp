@@ -17,6 +17,7 @@
 
 #include "imaging/Orientation.h"
 #include "imaging/PixelConvert.h"
+#include "imaging/Progress.h"
 #include "imaging/ops/Geometry.h"
 #include "imaging/ops/OpsCommon.h"
 
@@ -141,9 +142,10 @@ void mixBytesWeighted(const std::uint8_t* prev, const std::uint8_t* cur, std::ui
 // The one exception is the pixel after the column's end, which only a positive weight mixes.
 // The columns' rows are gathered into a small contiguous buffer per block of columns, output row
 // by output row, and then mixed like a row.
+// Its progress counts out.Height() units from `done` of `total`.
 template <int C>
 void shearColumns(const TIEBitmap& in, TIEBitmap& out, const std::vector<int>& off, const std::vector<int>& jw,
-                  const std::uint8_t* bg) {
+                  const std::uint8_t* bg, long long done, long long total) {
   const int m = in.Width(), H = in.Height(), V = out.Height();
   const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(in.rowBytes());
   const std::uint8_t* base = in.Scanline(0);
@@ -158,6 +160,7 @@ void shearColumns(const TIEBitmap& in, TIEBitmap& out, const std::vector<int>& o
   std::vector<std::uint8_t> rowA(kBlock * C), rowB(kBlock * C);
 
   for (int bx = 0; bx < m; bx += kBlock) {
+    IEProgress(done + static_cast<long long>(bx) * V / m, total);
     const int ex = std::min(m, bx + kBlock);
     const std::size_t bytes = static_cast<std::size_t>(ex - bx) * C;
     // Rows where every column of the block finds its input row.
@@ -202,8 +205,11 @@ TIEBitmap shearPasses(const TIEBitmap& src, const TIEShearPlan& p, bool antialia
   const bool positive = p.residual > 0;
 
   // Without antialiasing every weight of the previous pixel is 0: the pixels are only moved.
+  // Progress in rows of the three passes, pass 2's by blocks of columns.
+  const long long total = static_cast<long long>(H) + 2LL * p.V;
   TIEBitmap pass1(p.m, H, format);
   for (int y = 0; y < H; ++y) {
+    IEProgress(y, total);
     const double X = positive ? p.t * y : p.t * (H - y);
     const int n = IERound(X);
     const int j = antialias ? IETrunc((X - n) * kOne) : 0;
@@ -218,11 +224,12 @@ TIEBitmap shearPasses(const TIEBitmap& src, const TIEShearPlan& p, bool antialia
     off[x] = Y - p.h;
   }
   TIEBitmap pass2(p.m, p.V, format);
-  shearColumns<C>(pass1, pass2, off, jw, bg);
+  shearColumns<C>(pass1, pass2, off, jw, bg, H, total);
   pass1.clear();
 
   TIEBitmap result(p.F, p.V, format);
   for (int y = 0; y < p.V; ++y) {
+    IEProgress(H + p.V + y, total);
     const double X = positive ? p.t * y : p.t * (p.V - y);
     const int Z = IERound(X);
     const int j = antialias ? IERound((X - Z) * kOne) : 0;

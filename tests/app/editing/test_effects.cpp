@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <cmath>
 #include <functional>
 
 #include "app/ModalTesting.h"
@@ -231,15 +232,16 @@ TEST_F(EffectsDialog, AClickOnTheSourcePanePlacesTheLensInSourcePixels) {
                              EXPECT_EQ(d.TabLens->EditLensLeft->value(), 500);
 
                              // Zoomed in and scrolled, on the Lens page: the clicked point of the
-                             // source, through the view and the reduction (1000 / 480).
+                             // source, through the view and the reduction to the pane.
                              d.PageControl1->setCurrentWidget(d.TabLens);
                              pane.horizontalScrollBar()->setValue(37);
                              pane.verticalScrollBar()->setValue(21);
                              const double zoom = pane.Zoom();
                              const TViewGeometry g = pane.viewGeometry();
                              const QPoint at(40, 30);
-                             const double expectX = g.viewToImageX(at.x() + 0.5) * 1000 / 480;
-                             const double expectY = g.viewToImageY(at.y() + 0.5) * 700 / 336;
+                             const TIEBitmap& shown = d.ImageViewSource->Bitmap();
+                             const double expectX = g.viewToImageX(at.x() + 0.5) * 1000 / shown.Width();
+                             const double expectY = g.viewToImageY(at.y() + 0.5) * 700 / shown.Height();
                              click(pane.viewport(), at, Qt::LeftButton);
                              left = d.TabLens->EditLensLeft->value();
                              top = d.TabLens->EditLensTop->value();
@@ -299,12 +301,13 @@ TEST_F(EffectsDialog, TheWavePreviewRunsOnTheReducedCopyWithReducedValues) {
                              page.TrackBarWavePhase->setValue(90);
                              EXPECT_EQ(page.EditWavePhase->value(), 90);
                              const TIEBitmap reduced = d.ImageViewSource->Bitmap().copy();
-                             ASSERT_EQ(reduced.Width(), 480);
+                             ASSERT_LT(reduced.Width(), 960);
+                             const double scale = reduced.Width() / 960.0;
                              QSignalSpy shown(&d, &TFormPreviews::resultShown);
                              d.BtnPreview->click();
                              ASSERT_TRUE(shown.wait(5000));
                              TIEBitmap expected = reduced.copy();
-                             wave(expected, 10, 24, 90, false);
+                             wave(expected, int(std::lround(20 * scale)), int(std::lround(48 * scale)), 90, false);
                              EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
                              d.BitBtnCancel->click();
                            });

@@ -33,20 +33,8 @@
 namespace pictaro {
 namespace {
 
+using test::gradient;
 using test::samePixels;
-
-// Every pixel differs from its neighbours, so that a shifted or partial write shows.
-TIEBitmap gradient(int width, int height) {
-  TIEBitmap b(width, height, ie24RGB);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = b.Scanline(y) + 3 * x;
-      p[0] = static_cast<std::uint8_t>(x * 7 + y);
-      p[1] = static_cast<std::uint8_t>(y * 5 + 40);
-      p[2] = static_cast<std::uint8_t>((x + y) * 3 + 20);
-    }
-  return b;
-}
 
 // ---- The pages without a window ------------------------------------------------------------------
 
@@ -177,32 +165,33 @@ TEST_F(PreviewDialog, TheResultPaneFollowsTheControlsWhileLocked) {
                              EXPECT_EQ(d.windowTitle(), "Previews");
                              EXPECT_EQ(d.PageControl1->count(), 1);
                              EXPECT_EQ(d.PageControl1->tabText(0), "RGB");
-                             EXPECT_FALSE(d.CheckBoxLockPreview->isChecked());
+                             EXPECT_TRUE(d.CheckBoxLockPreview->isChecked());
                              // The panes show the reduced copy, side by side and alike.
                              const TIEBitmap& shown = d.ImageViewResult->Bitmap();
-                             EXPECT_EQ(std::max(shown.Width(), shown.Height()), TFormPreviews::kPreviewSide);
+                             EXPECT_LT(shown.Width(), 1000);
+                             EXPECT_NEAR(double(shown.Width()) / shown.Height(), 1000.0 / 700, 0.01);
                              const TIEBitmap before = shown.copy();
 
-                             // Not locked: a moved control waits for Preview.
+                             // Locked: every change shows by itself; the source stays.
                              d.TrackBarRed->setValue(60);
-                             QApplication::processEvents();
-                             EXPECT_FALSE(d.previewPending());
-                             EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), before));
-                             d.BtnPreview->click();
+                             EXPECT_TRUE(d.previewPending());
                              waitForResult(d);
                              TIEBitmap expected = before.copy();
                              IntensityRGBall(expected, 60, 0, 0);
                              EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
+                             EXPECT_TRUE(samePixels(d.ImageViewSource->Bitmap(), before));
 
-                             // Locked: every change shows by itself; the source stays.
+                             // Not locked: a moved control waits for Preview.
                              d.CheckBoxLockPreview->click();
                              d.TrackBarBlue->setValue(-90);
-                             EXPECT_TRUE(d.previewPending());
+                             QApplication::processEvents();
+                             EXPECT_FALSE(d.previewPending());
+                             EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
+                             d.BtnPreview->click();
                              waitForResult(d);
                              expected = before.copy();
                              IntensityRGBall(expected, 60, 0, -90);
                              EXPECT_TRUE(samePixels(d.ImageViewResult->Bitmap(), expected));
-                             EXPECT_TRUE(samePixels(d.ImageViewSource->Bitmap(), before));
                              d.BitBtnCancel->click();
                            });
 }
@@ -297,7 +286,7 @@ TEST_F(PreviewDialog, CancelWhileOkWorksChangesNothing) {
   QObject::connect(&canceller, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->objectName() == "ProgressApply") {
-        box->cancel();
+        box->findChild<QPushButton*>()->click();
         cancelled = true;
         canceller.stop();
       }
