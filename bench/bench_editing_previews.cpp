@@ -364,8 +364,9 @@ class LatencyRun : public QObject {
 
 int latency(const TIEBitmap& image, int changes, int intervalMs) {
   TFormPreviews dialog(IEBuiltPreviewPages());
+  TIEBitmap source = image.copy();  // the command hands its region over the same way
   const double t0 = nowMs();
-  dialog.setSource(image);
+  dialog.setSource(std::move(source));
   const double opened = nowMs() - t0;
   dialog.show();
   dialog.CheckBoxLockPreview->setChecked(true);

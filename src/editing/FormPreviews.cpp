@@ -350,9 +350,9 @@ void TFormPreviews::syncViews() {
   zoomed(ImageViewResult, ImageViewSource);
 }
 
-void TFormPreviews::setSource(const TIEBitmap& source) {
-  m_original = source.copy();
-  m_source = source.copy();
+void TFormPreviews::setSource(TIEBitmap source) {
+  m_original = std::move(source);
+  m_source = m_original.copy();
   sourceChanged();
   writeValues(m_startValues);
   showHSVColors();
@@ -544,7 +544,13 @@ void TFormPreviews::BtnResetClick() {
 
 void TFormPreviews::BtnCopyResultClick() {
   if (m_source.empty()) return;
-  m_source = fullResult();
+  if (m_fullApply) {
+    std::optional<TIEBitmap> result = m_fullApply(currentPage(), values(), m_source.copy());
+    if (!result) return;
+    m_source = std::move(*result);
+  } else {
+    m_source = fullResult();
+  }
   sourceChanged();
   writeValues(m_startValues);
   showHSVColors();

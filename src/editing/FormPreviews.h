@@ -12,7 +12,9 @@
 //
 // Interface thread only.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "editing/EditDialog.h"
@@ -53,10 +55,17 @@ class TFormPreviews : public TEditDialog {
   TFormPreviews(TPreviewEffects pages, QWidget* parent = nullptr, const TLangChanger* lang = nullptr);
   ~TFormPreviews() override;
 
-  // The image the dialog works on (copied): the preview's region.
-  void setSource(const TIEBitmap& source);
+  // The image the dialog works on: the preview's region.
+  void setSource(TIEBitmap source);
   // The source as it stands now, results moved back with "<<" included.
   const TIEBitmap& source() const { return m_source; }
+  // The source handed over once the dialog has closed (it is left empty).
+  TIEBitmap takeSource() { return std::move(m_source); }
+  // How "<<" runs the current page on the whole source: the image with the page run on it, or
+  // none when the user cancelled. Without one it runs here, on the interface thread; the
+  // program's command hands over its worker with the progress box.
+  using FullApply = std::function<std::optional<TIEBitmap>(TPreviewEffect, const TPreviewValues&, TIEBitmap)>;
+  void setFullApply(FullApply apply) { m_fullApply = std::move(apply); }
   TPreviewEffect currentPage() const;
   TPreviewValues values() const;
   // The current page's operations on a copy of the whole source: what OK hands to the image.
@@ -197,6 +206,7 @@ class TFormPreviews : public TEditDialog {
   bool m_showsResult = false;
   QTimer* m_resizeTimer;
   QTimer* m_workingTimer;
+  FullApply m_fullApply;
   std::unique_ptr<TPreviewRenderer> m_renderer;
 };
 

@@ -48,8 +48,11 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   TFormPreviews dialog(pages, m_host.dialogParent(), lang);
   if (lang) lang->TranslateForm(&dialog);
   if (proc.AttachedView) dialog.setBackground(proc.AttachedView->Background());
-  dialog.setSource(region);
-  region.clear();
+  dialog.setSource(std::move(region));
+  // "<<" on a large picture takes as long as OK: the same worker and progress box, over the dialog.
+  dialog.setFullApply([this, &dialog](TPreviewEffect page, const TPreviewValues& values, TIEBitmap source) {
+    return applyWithProgress(page, values, std::move(source), &dialog);
+  });
   const int answer = dialog.exec();
   modalClosed();
   if (answer != QDialog::Accepted) return;
@@ -58,7 +61,7 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   const TPreviewValues values = dialog.values();
   // No turn and no flip of the picture as it came is no edit, as Rotate by 0 records nothing.
   if (page == peRotate && values.rotate.changesNothing() && dialog.source() == image) return;
-  std::optional<TIEBitmap> result = applyWithProgress(page, values, dialog.source().copy());
+  std::optional<TIEBitmap> result = applyWithProgress(page, values, dialog.takeSource(), m_host.dialogParent());
   if (!result) return;
   const std::string caption = IEPreviewUndoCaption(page, values);
   auto take = [&](TIEBitmap& work) { work = std::move(*result); };
@@ -69,7 +72,7 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
 }
 
 std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValues& values,
-                                                             TIEBitmap image) {
+                                                             TIEBitmap image, QWidget* parent) {
   // Shared with the worker, which may outlive a cancelled wait.
   struct Job {
     TIEBitmap image;
@@ -94,7 +97,7 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   });
 
   QProgressDialog progress(m_host.translate(QStringLiteral("Applying the change to the whole picture ...")),
-                           m_host.translate(QStringLiteral("Cancel")), 0, 100, m_host.dialogParent());
+                           m_host.translate(QStringLiteral("Cancel")), 0, 100, parent);
   progress.setObjectName(QStringLiteral("ProgressApply"));
   // Its own bar and button, so that they carry names.
   auto* bar = new QProgressBar(&progress);
@@ -111,7 +114,8 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   progress.setMinimumDuration(kProgressDelayMs);
   QEventLoop loop;
   QTimer poll;
-  poll.setInterval(20);
+  // Short, so that a quick page is handed over at once: the wait adds at most this to OK.
+  poll.setInterval(4);
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
     if (job->done) {
       loop.quit();

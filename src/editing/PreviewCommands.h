@@ -27,9 +27,10 @@ class TPreviewCommands {
   void DoPreviews(TPreviewEffects pages);
 
  private:
-  // `image` with `page` run on it with `values`, away from the interface thread; none when the
-  // user cancelled. The page's exception is thrown here.
-  std::optional<TIEBitmap> applyWithProgress(TPreviewEffect page, const TPreviewValues& values, TIEBitmap image);
+  // `image` with `page` run on it with `values`, away from the interface thread, with the
+  // progress box over `parent`; none when the user cancelled. The page's exception is thrown here.
+  std::optional<TIEBitmap> applyWithProgress(TPreviewEffect page, const TPreviewValues& values, TIEBitmap image,
+                                             QWidget* parent);
 
   TEditHost& m_host;
   QThreadPool m_workers;

@@ -108,8 +108,9 @@ std::string IEFftRectsText(const std::vector<TIEFftRect>& rects) {
 void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap& bitmap) {
   switch (page) {
     case peContrast:
-      ContrastRGB(bitmap, v.contrast, v.meanR, v.meanG, v.meanB);
-      IntensityRGBall(bitmap, v.brightness, v.brightness, v.brightness);
+      // A value of 0 maps every level to itself: that pass is left out, as it changes nothing.
+      if (v.contrast != 0) ContrastRGB(bitmap, v.contrast, v.meanR, v.meanG, v.meanB);
+      if (v.brightness != 0) IntensityRGBall(bitmap, v.brightness, v.brightness, v.brightness);
       break;
     case peHSV: HSVvar(bitmap, v.hsvHue, v.hsvSaturation, v.hsvValue); break;
     case peHSL: HSLvar(bitmap, v.hslHue, v.hslSaturation, v.hslLuminosity); break;

@@ -208,35 +208,67 @@ TEST_F(PreviewFrame, ASlowComputationShowsThatItWorksUntilItsResultIsShown) {
                            });
 }
 
+// Presses the Cancel button of the whole-picture progress box, as a person does, once it shows a
+// percentage under way; `seen` gets that percentage and `parent` the window the box is over.
+struct ProgressCanceller {
+  int seen = -1;
+  QWidget* parent = nullptr;
+  QTimer timer;
+  ProgressCanceller() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->objectName() == "ProgressApply") {
+          EXPECT_EQ(box->maximum(), 100);
+          if (box->value() > 0) {
+            seen = box->value();
+            parent = box->parentWidget();
+            box->findChild<QPushButton*>()->click();
+            timer.stop();
+          }
+        }
+    });
+  }
+  void start() { timer.start(5); }
+};
+
 TEST_F(PreviewFrame, CancellingOkPartWayLeavesThePictureAndNoUndoEntry) {
   // HSL takes a good part of a second on six megapixels: long enough to be seen under way.
   load(3000, 2000);
   const TIEBitmap before = host.view.Bitmap.copy();
-  int seen = -1;
-  QTimer canceller;
-  QObject::connect(&canceller, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->objectName() == "ProgressApply") {
-        EXPECT_EQ(box->maximum(), 100);
-        if (box->value() > 0) {
-          seen = box->value();
-          // As a person does: the box's Cancel button.
-          box->findChild<QPushButton*>()->click();
-          canceller.stop();
-        }
-      }
-  });
+  ProgressCanceller canceller;
   whileOpen<TFormPreviews>([&] { commands.DoPreviews({peHSL}); },
                            [&](TFormPreviews& d) {
                              d.CheckBoxLockPreview->click();  // no pane computations in the way
                              d.TrackBarHSLHue->setValue(90);
-                             canceller.start(5);
+                             canceller.start();
                              d.BitBtnOk->click();
                            });
-  EXPECT_GT(seen, 0);
-  EXPECT_LT(seen, 100);
+  EXPECT_GT(canceller.seen, 0);
+  EXPECT_LT(canceller.seen, 100);
   EXPECT_TRUE(samePixels(host.view.Bitmap, before));
   EXPECT_FALSE(host.proc.CanUndo());
+}
+
+// "<<" on a large picture works as long as OK: the same worker and progress box, over the dialog,
+// and its Cancel leaves the dialog's source as it was.
+TEST_F(PreviewFrame, CopyingTheResultBackWorksAwayFromTheWindowAndCanBeCancelled) {
+  load(3000, 2000);
+  const TIEBitmap before = host.view.Bitmap.copy();
+  ProgressCanceller canceller;
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews({peHSL}); },
+                           [&](TFormPreviews& d) {
+                             d.CheckBoxLockPreview->click();
+                             d.TrackBarHSLHue->setValue(90);
+                             canceller.start();
+                             d.BtnCopyResult->click();
+                             EXPECT_EQ(canceller.parent, &d);
+                             EXPECT_TRUE(samePixels(d.source(), before));
+                             EXPECT_EQ(d.TrackBarHSLHue->value(), 90);  // nothing was reset
+                             d.BitBtnCancel->click();
+                           });
+  EXPECT_GT(canceller.seen, 0);
+  EXPECT_LT(canceller.seen, 100);
+  EXPECT_TRUE(samePixels(host.view.Bitmap, before));
 }
 
 }  // namespace
