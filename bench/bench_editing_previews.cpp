@@ -93,7 +93,7 @@ void runFor(double ms) {
 }
 
 // The control a hand moves on a page: its first slider, else its first number field, else its
-// first check box or checkable button. Only visible, enabled controls count.
+// first button that stays down, else its first check box. Only visible, enabled controls count.
 struct HandControl {
   QSlider* slider = nullptr;
   QAbstractSpinBox* spin = nullptr;
@@ -147,11 +147,14 @@ HandControl handControl(QWidget* tab) {
   if ((c.slider = firstUsable<QSlider>(tab))) return c;
   if ((c.spin = firstUsable<QSpinBox>(tab))) return c;
   if ((c.spin = firstUsable<QDoubleSpinBox>(tab))) return c;
-  for (QAbstractButton* b : tab->findChildren<QAbstractButton*>())
-    if (b->isCheckable() && b->isVisibleTo(tab) && b->isEnabled()) {
-      c.button = b;
-      break;
-    }
+  // A button that stays down (Equalize) is the page's action; a check box may only choose where
+  // it acts (the channels), which changes nothing on its own.
+  for (bool pushButtons : {true, false})
+    for (QAbstractButton* b : tab->findChildren<QAbstractButton*>())
+      if (b->isCheckable() && b->isVisibleTo(tab) && b->isEnabled() && (qobject_cast<QPushButton*>(b) != nullptr) == pushButtons) {
+        c.button = b;
+        return c;
+      }
   return c;
 }
 

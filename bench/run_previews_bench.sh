@@ -56,13 +56,25 @@ fi
 # page's values (Rotate: the angle in hundredths, turned as the page turns, on the preview's
 # background, which is #a0a0a0 without a window). A built page without a row is timed at its start
 # values and shown with "no cli mapping".
-CLI_MAP='Contrast|30|ContrastRGB 30
+# The effect pages start from the picture's size (the light and the lens centred, the wave's length a
+# twentieth of the longer side), so their rows take it from the photo.
+W=$(identify -format %w "$PHOTO") H=$(identify -format %h "$PHOTO")
+LONGER=$((W > H ? W : H)) SHORTER=$((W < H ? W : H))
+WAVE_LENGTH=$((LONGER / 20))
+CLI_MAP="Contrast|30|ContrastRGB 30
 HSV|40|HSVvar 40 0 0
 HSL|40|HSLvar 40 0 0
 RGB|40|IntensityRGBall 40 0 0
+User filter|1|ApplyFilter 1 0 0 0 1 0 0 0 0 0
+Equalization|1|HistAutoEqualize
+Bump map|30|BumpMapping $((W / 2)) $((H / 2)) $W $H #ffffff 30
+Lens|1000|lens 1000 $((H / 2)) $((SHORTER / 2)) $((SHORTER / 2)) 2
+Wave|90|wave $((WAVE_LENGTH / 5)) $WAVE_LENGTH 90 0
+Morph filters|3|MorphFilter 3 0
+Rotate|3000|Rotate 30 1 ierFast #a0a0a0
+FFT|1|FFT 1 -
 Gamma Correction|22|GammaCorrect 2.2 RGB
-Sharpen|30|Sharpen 30 4
-Rotate|3000|Rotate 30 1 ierFast #a0a0a0'
+Sharpen|30|Sharpen 30 4"
 # The pages whose latency target is a median of 250 ms, with no target for the worst.
 SLOW_PAGES='Lens|Wave|FFT'
 

@@ -75,11 +75,13 @@ TPreviewPageFFT::TPreviewPageFFT(QWidget* parent) : QWidget(parent) {
 
 TPreviewPageFFT::~TPreviewPageFFT() {
   m_generation->fetch_add(1);
+  if (m_progress) m_progress->requestStop();
   m_workers.waitForDone();
 }
 
 void TPreviewPageFFT::setSource(const TIEBitmap* source) {
   m_source = source;
+  m_snapshot.reset();
   SpectrumFFT->clearMarked();
   spectrumOutdated();
 }
@@ -168,14 +170,19 @@ void TPreviewPageFFT::computeSpectrum() {
   }
   m_busy = true;
   LabelFFTWorking->show();
-  auto source = std::make_shared<const TIEBitmap>(m_source->copy());
-  m_workers.start([this, latest = m_generation, generation, source, gray = CheckBoxFFTGray->isChecked(),
-                   cleared = SpectrumFFT->cleared()] {
+  if (!m_snapshot) m_snapshot = std::make_shared<const TIEBitmap>(m_source->copy());
+  if (m_progress) m_progress->requestStop();
+  m_progress = std::make_shared<TIEProgress>();
+  m_workers.start([this, latest = m_generation, generation, source = m_snapshot, progress = m_progress,
+                   gray = CheckBoxFFTGray->isChecked(), cleared = SpectrumFFT->cleared()] {
     if (latest->load() != generation) return;
     SetCurrentThreadNice(kPreviewReadNice);
     std::shared_ptr<TIEBitmap> picture;
     try {
+      TIEProgressScope scope(*progress);
       picture = std::make_shared<TIEBitmap>(spectrumPicture(*source, gray, cleared));
+    } catch (const IEStopped&) {
+      return;  // overtaken, or the dialog closes: nobody waits for this picture
     } catch (...) {
       picture = std::make_shared<TIEBitmap>();  // no memory for the transform: no spectrum
     }

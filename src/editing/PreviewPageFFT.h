@@ -19,6 +19,7 @@
 
 #include "editing/PreviewPages.h"
 #include "imaging/IEBitmap.h"
+#include "imaging/Progress.h"
 
 class QCheckBox;
 class QLabel;
@@ -73,6 +74,11 @@ class TPreviewPageFFT : public QWidget {
   void updateButtons();
 
   const TIEBitmap* m_source = nullptr;
+  // One copy of the source for every computation until the source changes, so that a toggle or
+  // a Clear does not copy a large picture on the interface thread each time.
+  std::shared_ptr<const TIEBitmap> m_snapshot;
+  // The running computation's progress: a newer one, or closing the dialog, stops it.
+  std::shared_ptr<TIEProgress> m_progress;
   bool m_outdated = true;
   bool m_busy = false;
   bool m_scheduled = false;

@@ -39,7 +39,6 @@ void IESetDistortStart(TPreviewValues& values, int width, int height) {
 
 TPreviewValues IEPreviewValuesAtScale(const TPreviewValues& values, double scale) {
   TPreviewValues scaled = values;
-  (void)scale;  // each page whose values are measured in pixels scales them here
   // Sharpen: the window reaches windowSize / 2 pixels each way; that reach is scaled, but kept
   // at 1 at least, since a window below 2 takes no neighbours at all and changes the look.
   if (values.sharpenWindow >= 2) {
