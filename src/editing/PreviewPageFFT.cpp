@@ -137,6 +137,18 @@ void TPreviewPageFFT::showEvent(QShowEvent* event) {
   if (m_outdated) computeSpectrum();
 }
 
+// Hidden (another tab, or the dialog closing while OK works on the whole picture): a spectrum
+// still computing is stopped rather than left to take a core, and made again when the page shows.
+void TPreviewPageFFT::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!m_busy) return;
+  m_generation->fetch_add(1);
+  if (m_progress) m_progress->requestStop();
+  m_busy = false;
+  m_outdated = true;
+  LabelFFTWorking->hide();
+}
+
 void TPreviewPageFFT::spectrumOutdated() {
   m_outdated = true;
   m_generation->fetch_add(1);  // a computation under way is of no use now

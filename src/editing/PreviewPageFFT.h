@@ -66,6 +66,7 @@ class TPreviewPageFFT : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void spectrumOutdated();

@@ -267,6 +267,25 @@ TEST_F(FftDialog, ADrawnRectangleClearedTakesTheStripesOutAndResetBringsThemBack
   EXPECT_FALSE(host.proc.CanUndo());
 }
 
+// Leaving the page stops a spectrum still computing (it would only take a core from the other
+// pages, or from OK); coming back makes it again.
+TEST_F(FftDialog, LeavingThePageStopsItsSpectrumAndComingBackMakesItAgain) {
+  host.view.Bitmap = striped(960, 640, 24);
+  whileOpen<TFormPreviews>([&] { commands.DoPreviews(IEAllColorAdjustPages()); },
+                           [&](TFormPreviews& d) {
+                             TPreviewPageFFT& page = *d.PageFFT;
+                             d.PageControl1->setCurrentWidget(&page);
+                             ASSERT_TRUE(page.spectrumPending());
+                             d.PageControl1->setCurrentIndex(0);
+                             EXPECT_FALSE(page.spectrumPending());
+                             d.PageControl1->setCurrentWidget(&page);
+                             EXPECT_TRUE(page.spectrumPending());
+                             waitForSpectrum(page);
+                             EXPECT_EQ(page.SpectrumFFT->spectrumWidth(), 960);
+                             d.BitBtnCancel->click();
+                           });
+}
+
 TEST_F(FftDialog, OkFiltersTheWholeImageWithTheRectanglesOfItsOwnSpectrum) {
   // Larger than the panes: the result pane works on a reduced copy.
   host.view.Bitmap = striped(960, 640, 24);
