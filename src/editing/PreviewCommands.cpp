@@ -1,14 +1,17 @@
 #include "editing/PreviewCommands.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "editing/FormPreviews.h"
 #include "imaging/Progress.h"
@@ -20,8 +23,11 @@ namespace pictaro {
 
 namespace {
 
-// How long OK may work before the progress box shows.
+// How long OK may work before the progress box shows; how long it waits before building one;
+// how often it looks whether the work is done.
 constexpr int kProgressDelayMs = 400;
+constexpr int kQuietWaitMs = 100;
+constexpr int kPollMs = 4;
 
 }  // namespace
 
@@ -96,43 +102,55 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
     job->done = true;
   });
 
-  QProgressDialog progress(m_host.translate(QStringLiteral("Applying the change to the whole picture ...")),
-                           m_host.translate(QStringLiteral("Cancel")), 0, 100, parent);
-  progress.setObjectName(QStringLiteral("ProgressApply"));
-  // Its own bar and button, so that they carry names.
-  auto* bar = new QProgressBar(&progress);
-  bar->setObjectName(QStringLiteral("ProgressApplyBar"));
-  progress.setBar(bar);
-  progress.setRange(0, 100);
-  auto* cancel = new QPushButton(m_host.translate(QStringLiteral("Cancel")), &progress);
-  cancel->setObjectName(QStringLiteral("BtnCancelApply"));
-  progress.setCancelButton(cancel);
-  progress.setWindowTitle(m_host.translate(QStringLiteral("Previews")));
-  progress.setWindowModality(Qt::ApplicationModal);
-  progress.setAutoClose(false);
-  progress.setAutoReset(false);
-  progress.setMinimumDuration(kProgressDelayMs);
+  // Most pages finish in a moment: the wait starts without a progress box, which is only built
+  // (and shown at kProgressDelayMs) when the work lasts. The event loop runs all along, so the
+  // window keeps painting.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   QEventLoop loop;
   QTimer poll;
-  // Short, so that a quick page is handed over at once: the wait adds at most this to OK.
-  poll.setInterval(4);
+  poll.setInterval(kPollMs);
+  std::optional<QProgressDialog> progress;
+  QElapsedTimer waited;
+  waited.start();
+  bool cancelled = false;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
     if (job->done) {
       loop.quit();
       return;
     }
+    if (!progress && waited.elapsed() >= kQuietWaitMs) {
+      progress.emplace(m_host.translate(QStringLiteral("Applying the change to the whole picture ...")),
+                       m_host.translate(QStringLiteral("Cancel")), 0, 100, parent);
+      progress->setObjectName(QStringLiteral("ProgressApply"));
+      // Its own bar and button, so that they carry names.
+      auto* bar = new QProgressBar(&*progress);
+      bar->setObjectName(QStringLiteral("ProgressApplyBar"));
+      progress->setBar(bar);
+      progress->setRange(0, 100);
+      auto* cancel = new QPushButton(m_host.translate(QStringLiteral("Cancel")), &*progress);
+      cancel->setObjectName(QStringLiteral("BtnCancelApply"));
+      progress->setCancelButton(cancel);
+      progress->setWindowTitle(m_host.translate(QStringLiteral("Previews")));
+      progress->setWindowModality(Qt::ApplicationModal);
+      progress->setAutoClose(false);
+      progress->setAutoReset(false);
+      progress->setMinimumDuration(std::max(0, kProgressDelayMs - int(waited.elapsed())));
+      progress->setValue(0);
+      QObject::connect(&*progress, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        job->progress.requestStop();
+        loop.quit();
+      });
+    }
     // A modal progress box handles events inside setValue: only a change is set.
-    if (const int percent = job->progress.percent(); percent != progress.value()) progress.setValue(percent);
+    if (progress)
+      if (const int percent = job->progress.percent(); percent != progress->value()) progress->setValue(percent);
   });
-  QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-    job->progress.requestStop();
-    loop.quit();
-  });
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   poll.start();
   if (!job->done) loop.exec();
+  poll.stop();
   QApplication::restoreOverrideCursor();
-  if (progress.wasCanceled()) return std::nullopt;
+  if (cancelled) return std::nullopt;
   if (job->error) std::rethrow_exception(job->error);
   return std::move(job->image);
 }

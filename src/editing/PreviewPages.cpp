@@ -139,7 +139,9 @@ void IEApplyPreviewPage(TPreviewEffect page, const TPreviewValues& v, TIEBitmap&
     case peWave: wave(bitmap, v.waveAmplitude, v.waveLength, v.wavePhase, v.waveReflective); break;
     case peEqualize:
       IEApplyThreshold(bitmap, v.equalizeDown, v.equalizeUp, TRGB{0, 0, 0}, TRGB{255, 255, 255});
-      IEHistEqualize(bitmap, v.equalizeLow, v.equalizeHigh);
+      // Low 0 and High 255 in every channel map each level to itself: no pass for it.
+      if (!(v.equalizeLow == TRGB{0, 0, 0} && v.equalizeHigh == TRGB{255, 255, 255}))
+        IEHistEqualize(bitmap, v.equalizeLow, v.equalizeHigh);
       if (v.equalizeAuto) histAutoEqualize(bitmap);
       break;
     default: break;
