@@ -499,6 +499,11 @@ void TImageView::wheelEvent(QWheelEvent* event) {
 
 void TImageView::mouseReleaseEvent(QMouseEvent* event) {
   const Drag drag = m_drag;
+  // A selection drag ends where the button comes up, even when the last move before it was
+  // never delivered (a quick hand, or a busy machine).
+  if ((drag == Drag::NewRegion || drag == Drag::MoveRegion || drag == Drag::ResizeRegion) &&
+      event->button() == m_dragButton)
+    dragTo(event->position().toPoint(), event->modifiers());
   m_drag = Drag::None;
   if (drag != Drag::Pending || event->button() != m_dragButton) return;
   const QPoint pos = event->position().toPoint();

@@ -171,6 +171,17 @@ TEST(ImageViewMouseSelect, DrawAddWithShiftMoveAndKeepAspect) {
   EXPECT_EQ(f.view.GetSelY2() - f.view.GetSelY1() + 1, 20);
 }
 
+// The button may come up where no move was delivered before it: the selection ends there.
+TEST(ImageViewMouseSelect, TheDragEndsWhereTheButtonComesUp) {
+  ViewFixture f(100, 50, 100, 50);
+  f.view.SetSelectionMode(TImageView::smRectangle);
+  f.mouse(QEvent::MouseButtonPress, {10, 5}, Qt::LeftButton);
+  f.mouse(QEvent::MouseMove, {20, 10}, Qt::LeftButton);
+  f.mouse(QEvent::MouseButtonRelease, {29, 14}, Qt::LeftButton);
+  EXPECT_EQ(f.view.GetSelX2(), 29);
+  EXPECT_EQ(f.view.GetSelY2(), 14);
+}
+
 TEST(ImageViewMouseSelect, HandlesSizeTheSelectionAndAClickBesideDropsIt) {
   ViewFixture f(100, 50, 100, 50);
   f.view.SetSelectionMode(TImageView::smRectangle);
