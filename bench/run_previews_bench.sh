@@ -34,7 +34,8 @@
 #   pictaro-cli's time is the operation's own, which it prints with PICTARO_CLI_TIMING set (the
 #   frame with its undo entry and write-back, the file's reading and writing left out). Wall
 #   seconds (what a person waits for) and processor seconds (every thread, user and system;
-#   steadier on a busy machine) are both compared, as medians of the rounds. The first round's
+#   steadier on a busy machine) are both compared, as medians of the rounds, and the fastest
+#   round of each beside them. The first round's
 #   results of the dialog and of pictaro-cli are compared byte for byte, so a wrong row of CLI_MAP
 #   shows.
 set -eu
@@ -89,6 +90,7 @@ LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # field LINE KEY: the value of KEY=... in a tab-separated line.
 field() { printf '%s\n' "$1" | awk -F'\t' -v k="$2" '{ for (i = 1; i <= NF; i++) if (index($i, k "=") == 1) print substr($i, length(k) + 2) }'; }
+fastest() { sort -n | head -n1; }
 median() { sort -n | awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else printf "%.4f\n", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 slug() { printf '%s' "$1" | tr ' ' '_'; }
 mapping() { printf '%s\n' "$CLI_MAP" | awk -F'|' -v p="$1" '$1 == p { print; exit }'; }
@@ -162,23 +164,27 @@ done
   head -n1 "$WORK/latency" | awk -F'\t' '{ for (i = 1; i <= NF; i++) if ($i ~ /^(preview|set_source_ms)=/) printf "%s ", $i; print "" }' |
     sed 's/preview=/Reduced copy /; s/set_source_ms=/; setSource on the interface thread /; s/ $/ ms./'
   echo
-  echo "| page | pictaro-cli | OK wall | cli wall | ratio | OK cpu | cli cpu | ratio | same pixels | target ≤ 1.10 |"
-  echo "|---|---|---|---|---|---|---|---|---|---|"
+  echo "| page | pictaro-cli | OK wall | cli wall | ratio | OK cpu | cli cpu | ratio | fastest rounds, wall | same pixels | target ≤ 1.10 |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
   while IFS= read -r page; do
     okw=$(awk -F'\t' -v p="page=$page" '$1 == p { for (i = 1; i <= NF; i++) if ($i ~ /^seconds=/) print substr($i, 9) }' "$WORK/ok" | median)
     okc=$(awk -F'\t' -v p="page=$page" '$1 == p { for (i = 1; i <= NF; i++) if ($i ~ /^cpu_seconds=/) print substr($i, 13) }' "$WORK/ok" | median)
     row=$(mapping "$page")
     if [ -z "$row" ]; then
-      echo "| $page | no cli mapping | $okw s | | | $okc s | | | | |"
+      echo "| $page | no cli mapping | $okw s | | | $okc s | | | | | |"
       continue
     fi
     s=$(slug "$page")
     opw=$(awk '{ print $1 }' "$WORK/op_$s" | median)
     opc=$(awk '{ print $2 }' "$WORK/op_$s" | median)
     rw=$(awk -v a="$okw" -v o="$opw" 'BEGIN { printf "%.4f %s", o, (o > 0) ? sprintf("%.2f", a / o) : "n/a" }')
+    # The fastest round of each is the least disturbed by the rest of the machine.
+    fw=$(awk -F'\t' -v p="page=$page" '$1 == p { for (i = 1; i <= NF; i++) if ($i ~ /^seconds=/) print substr($i, 9) }' "$WORK/ok" | fastest)
+    fo=$(awk '{ print $1 }' "$WORK/op_$s" | fastest)
+    rf=$(awk -v a="$fw" -v o="$fo" 'BEGIN { printf "%.4f s / %.4f s = %s", a, o, (o > 0) ? sprintf("%.2f", a / o) : "n/a" }')
     rc=$(awk -v a="$okc" -v o="$opc" 'BEGIN { printf "%.4f %s", o, (o > 0) ? sprintf("%.2f", a / o) : "n/a" }')
     met=$(printf '%s %s\n' "${rw#* }" "${rc#* }" | awk '{ w = ($1 != "n/a" && $1 <= 1.10); c = ($2 != "n/a" && $2 <= 1.10); print w && c ? "met" : (w || c) ? (w ? "wall only" : "cpu only") : "no" }')
-    echo "| $page | \`$(printf '%s' "$row" | cut -d'|' -f3)\` | $okw s | ${rw% *} s | ${rw#* } | $okc s | ${rc% *} s | ${rc#* } | $(cat "$WORK/same_$s") | $met |"
+    echo "| $page | \`$(printf '%s' "$row" | cut -d'|' -f3)\` | $okw s | ${rw% *} s | ${rw#* } | $okc s | ${rc% *} s | ${rc#* } | $rf | $(cat "$WORK/same_$s") | $met |"
   done <"$WORK/pages"
 } >"$WORK/tables"
 cat "$WORK/tables"
