@@ -401,12 +401,12 @@ TPreviewEffect pageByCaption(const std::string& caption) {
 // OK as the user gives it: the preview command opens the dialog on the whole picture; once its
 // control is set and the pane has followed, OK is pressed; the time runs from the press until the
 // command has written the result into the picture.
-int ok(const std::string& file, const std::string& outDir, const std::vector<std::string>& specs) {
-  for (const std::string& spec : specs) {
-    const std::size_t eq = spec.find('=');
-    const std::string caption = spec.substr(0, eq);
+int ok(const std::string& file, const std::string& outDir, const std::vector<std::string>& requests) {
+  for (const std::string& request : requests) {
+    const std::size_t eq = request.find('=');
+    const std::string caption = request.substr(0, eq);
     const bool hasValue = eq != std::string::npos;
-    const int value = hasValue ? std::atoi(spec.c_str() + eq + 1) : 0;
+    const int value = hasValue ? std::atoi(request.c_str() + eq + 1) : 0;
     const TPreviewEffect page = pageByCaption(caption);
     if (page == peAll) {
       std::printf("page=%s\terror=not built\n", caption.c_str());

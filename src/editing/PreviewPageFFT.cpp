@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "editing/FftSpectrumView.h"
+#include "editing/FftFrequencyView.h"
 #include "imaging/ops/Fft.h"
 #include "widgets/ThreadPriority.h"
 
@@ -32,7 +32,7 @@ TIEBitmap spectrumPicture(const TIEBitmap& source, bool grayScale, const std::ve
 
 TPreviewPageFFT::TPreviewPageFFT(QWidget* parent) : QWidget(parent) {
   m_workers.setMaxThreadCount(1);
-  SpectrumFFT = new TFftSpectrumView(this);
+  SpectrumFFT = new TFftFrequencyView(this);
   LabelFFTHint = new QLabel(QStringLiteral("Drag a rectangle over a bright spot, then press Clear."), this);
   LabelFFTHint->setWordWrap(true);
   CheckBoxFFTGray = new QCheckBox(QStringLiteral("Gray scale"), this);
@@ -67,7 +67,7 @@ TPreviewPageFFT::TPreviewPageFFT(QWidget* parent) : QWidget(parent) {
   LabelFFTHint->setMaximumWidth(200);
   updateButtons();
 
-  connect(SpectrumFFT, &TFftSpectrumView::markedChanged, this, [this] { updateButtons(); });
+  connect(SpectrumFFT, &TFftFrequencyView::markedChanged, this, [this] { updateButtons(); });
   connect(BtnFFTClear, &QPushButton::clicked, this, [this] { BtnFFTClearClick(); });
   connect(BtnFFTReset, &QPushButton::clicked, this, [this] { BtnFFTResetClick(); });
   connect(CheckBoxFFTGray, &QCheckBox::clicked, this, [this] { CheckBoxFFTGrayClick(); });

@@ -27,7 +27,7 @@ class QPushButton;
 
 namespace pictaro {
 
-class TFftSpectrumView;
+class TFftFrequencyView;
 
 class TPreviewPageFFT : public QWidget {
   Q_OBJECT
@@ -51,7 +51,7 @@ class TPreviewPageFFT : public QWidget {
   void BtnFFTResetClick();
   void CheckBoxFFTGrayClick();
 
-  TFftSpectrumView* SpectrumFFT;
+  TFftFrequencyView* SpectrumFFT;
   QLabel* LabelFFTHint;
   QCheckBox* CheckBoxFFTGray;  // "Gray scale"
   QPushButton* BtnFFTClear;    // "Clear"

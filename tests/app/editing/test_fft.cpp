@@ -16,7 +16,7 @@
 #include "app/ModalTesting.h"
 #include "app/editing/PixelTesting.h"
 #include "app/editing/WindowlessEditHost.h"
-#include "editing/FftSpectrumView.h"
+#include "editing/FftFrequencyView.h"
 #include "editing/FormPreviews.h"
 #include "editing/PreviewCommands.h"
 #include "editing/PreviewPageFFT.h"
@@ -187,7 +187,7 @@ void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons butt
 }
 
 // Drags over the spectrum pixels of `r` on the view, as a hand would.
-void drag(TFftSpectrumView& view, const TIEFftRect& r) {
+void drag(TFftFrequencyView& view, const TIEFftRect& r) {
   const QRectF d = view.pictureRect();
   const double sx = d.width() / view.spectrumWidth(), sy = d.height() / view.spectrumHeight();
   // Just inside the rectangle's first and last pixels.
@@ -218,7 +218,7 @@ TEST_F(FftDialog, ADrawnRectangleClearedTakesTheStripesOutAndResetBringsThemBack
                              EXPECT_FALSE(page.BtnFFTClear->isEnabled());
                              waitForSpectrum(page);
                              EXPECT_FALSE(page.LabelFFTWorking->isVisible());
-                             TFftSpectrumView& view = *page.SpectrumFFT;
+                             TFftFrequencyView& view = *page.SpectrumFFT;
                              ASSERT_EQ(view.spectrumWidth(), 300);
                              ASSERT_EQ(view.spectrumHeight(), 200);
                              EXPECT_EQ(view.property("value").toString(), "-");
@@ -298,7 +298,7 @@ TEST_F(FftDialog, OkFiltersTheWholeImageWithTheRectanglesOfItsOwnSpectrum) {
                              EXPECT_FALSE(page.spectrumPending());
                              d.PageControl1->setCurrentWidget(&page);
                              waitForSpectrum(page);
-                             TFftSpectrumView& view = *page.SpectrumFFT;
+                             TFftFrequencyView& view = *page.SpectrumFFT;
                              ASSERT_EQ(view.spectrumWidth(), 960);
                              // The picture on the page is far smaller than the spectrum: a drag
                              // covers several of its pixels.

@@ -23,12 +23,12 @@ namespace pictaro {
 // least one source pixel. Any thread.
 TIEBitmap IEReduceByMaximum(const TIEBitmap& source, int width, int height);
 
-class TFftSpectrumView : public QWidget {
+class TFftFrequencyView : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString value READ valueText)
 
  public:
-  explicit TFftSpectrumView(QWidget* parent = nullptr);
+  explicit TFftFrequencyView(QWidget* parent = nullptr);
 
   // `picture` shows the centred spectrum of size width x height. An empty picture: none known.
   void setSpectrum(const TIEBitmap& picture, int width, int height);

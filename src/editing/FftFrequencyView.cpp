@@ -1,4 +1,4 @@
-#include "editing/FftSpectrumView.h"
+#include "editing/FftFrequencyView.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,13 +40,13 @@ TIEBitmap IEReduceByMaximum(const TIEBitmap& source, int width, int height) {
   return out;
 }
 
-TFftSpectrumView::TFftSpectrumView(QWidget* parent) : QWidget(parent) {
+TFftFrequencyView::TFftFrequencyView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(320, 200);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setCursor(Qt::CrossCursor);
 }
 
-void TFftSpectrumView::setSpectrum(const TIEBitmap& picture, int width, int height) {
+void TFftFrequencyView::setSpectrum(const TIEBitmap& picture, int width, int height) {
   if (width != m_width || height != m_height) m_marked = {};
   m_picture = picture.copy();
   m_width = picture.empty() ? 0 : width;
@@ -55,34 +55,34 @@ void TFftSpectrumView::setSpectrum(const TIEBitmap& picture, int width, int heig
   update();
 }
 
-void TFftSpectrumView::setCleared(const std::vector<TIEFftRect>& cleared) {
+void TFftFrequencyView::setCleared(const std::vector<TIEFftRect>& cleared) {
   m_cleared = cleared;
   update();
 }
 
-void TFftSpectrumView::clearMarked() {
+void TFftFrequencyView::clearMarked() {
   if (!hasMarked()) return;
   m_marked = {};
   update();
   emit markedChanged();
 }
 
-QString TFftSpectrumView::valueText() const { return QString::fromStdString(IEFftRectsText(m_cleared)); }
+QString TFftFrequencyView::valueText() const { return QString::fromStdString(IEFftRectsText(m_cleared)); }
 
-QRectF TFftSpectrumView::pictureRect() const {
+QRectF TFftFrequencyView::pictureRect() const {
   if (m_width <= 0 || m_height <= 0) return {};
   const double scale = std::min(double(width()) / m_width, double(height()) / m_height);
   const double w = m_width * scale, h = m_height * scale;
   return {(width() - w) / 2, (height() - h) / 2, w, h};
 }
 
-QRectF TFftSpectrumView::spectrumToWidget(const TIEFftRect& r) const {
+QRectF TFftFrequencyView::spectrumToWidget(const TIEFftRect& r) const {
   const QRectF d = pictureRect();
   const double sx = d.width() / m_width, sy = d.height() / m_height;
   return {d.left() + r.left * sx, d.top() + r.top * sy, (r.right - r.left) * sx, (r.bottom - r.top) * sy};
 }
 
-void TFftSpectrumView::paintEvent(QPaintEvent*) {
+void TFftFrequencyView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Dark));
   const QRectF d = pictureRect();
@@ -114,7 +114,7 @@ void TFftSpectrumView::paintEvent(QPaintEvent*) {
   }
 }
 
-void TFftSpectrumView::markTo(QPointF at) {
+void TFftFrequencyView::markTo(QPointF at) {
   const QRectF d = pictureRect();
   const double fx = (m_from.x() - d.left()) / d.width(), fy = (m_from.y() - d.top()) / d.height();
   const double tx = (at.x() - d.left()) / d.width(), ty = (at.y() - d.top()) / d.height();
@@ -123,20 +123,20 @@ void TFftSpectrumView::markTo(QPointF at) {
   update();
 }
 
-void TFftSpectrumView::mousePressEvent(QMouseEvent* event) {
+void TFftFrequencyView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !pictureRect().contains(event->position())) return;
   m_dragging = true;
   m_from = event->position();
 }
 
-void TFftSpectrumView::mouseMoveEvent(QMouseEvent* event) {
+void TFftFrequencyView::mouseMoveEvent(QMouseEvent* event) {
   if (!m_dragging) return;
   const QPointF to = event->position();
   if (std::abs(to.x() - m_from.x()) < kDragThreshold && std::abs(to.y() - m_from.y()) < kDragThreshold) return;
   markTo(to);
 }
 
-void TFftSpectrumView::mouseReleaseEvent(QMouseEvent* event) {
+void TFftFrequencyView::mouseReleaseEvent(QMouseEvent* event) {
   if (!m_dragging || event->button() != Qt::LeftButton) return;
   m_dragging = false;
   const QPointF to = event->position();
