@@ -307,3 +307,27 @@ dialog_titled() {
 }
 # closed TITLE: waits until no dialog is open any more.
 closed() { wait_until "$1 closed" "is windows 0"; }
+
+# --- the preview dialog's scripts: DIR holds the pictures, each a copy of $WORK/original.png of
+# PICTURE_SIZE ("1200x900" unless the script sets it), CLI names pictaro-cli -------------------------
+
+# select_picture INDEX NAME: the picture in the preview; PREVIEW holds its probe value.
+select_picture() {
+  click "grid.item.$1"
+  wait_until "$2 in the preview" "is preview.bitmap ${PICTURE_SIZE:-1200x900} && [[ \"\$(val status.2)\" == '$DIR/$2'* ]]"
+  PREVIEW=$(val control.ImageView1.value)
+}
+
+# ok_and_save NAME CLI-ARGS...: OK, File -> Save, and NAME.png must equal pictaro-cli's result of
+# CLI-ARGS on the original.
+ok_and_save() {
+  local name=$1
+  shift
+  press BitBtnOk
+  closed Previews
+  wait_until "the preview changed" "! is control.ImageView1.value '$PREVIEW'"
+  menu menubar.TBFile popup.TBSave
+  "$CLI" "$WORK/original.png" "$WORK/expected-$name.png" "$@" || fail "pictaro-cli $* failed"
+  wait_until "$name.png written" "! cmp -s '$DIR/$name.png' '$WORK/original.png'"
+  cmp "$DIR/$name.png" "$WORK/expected-$name.png" || fail "$name.png is not what pictaro-cli makes of $*"
+}

@@ -40,19 +40,6 @@ start_display
 start_program
 wait_until "the folder" "is grid.count 5 && is grid.file.0 all.png"
 
-dialog_titled() {
-  wait_until "the dialog $1" "is windows 1 && is window.0.title '$1'"
-  focus "$1" window.0.active
-}
-closed() { wait_until "$1 closed" "is windows 0"; }
-
-# select_picture INDEX NAME: the picture in the preview.
-select_picture() {
-  click "grid.item.$1"
-  wait_until "$2 in the preview" "is preview.bitmap 1200x900 && [[ \"\$(val status.2)\" == '$DIR/$2'* ]]"
-  PREVIEW=$(val control.ImageView1.value)
-}
-
 # open_page ITEM [TAB-CAPTION]: the dialog from "Edit -> Effects", checked as it opens.
 open_page() {
   menu menubar.TBEdit "popup.text:Effects" "popup.$1"
@@ -81,19 +68,6 @@ preview_changed() {
   check "the source pane stayed" "ctl_is ImageViewSource value '$SOURCE'"
   check "the result as large as the source" "[ \"\$(ctl ImageViewResult | cut -d' ' -f1)\" = \"\$(ctl ImageViewSource | cut -d' ' -f1)\" ]"
   RESULT=$(ctl ImageViewResult)
-}
-
-# ok_and_save NAME CLI-ARGS...: OK, File -> Save, and the file must equal pictaro-cli's.
-ok_and_save() {
-  local name=$1
-  shift
-  press BitBtnOk
-  closed Previews
-  wait_until "the preview changed" "! is control.ImageView1.value '$PREVIEW'"
-  menu menubar.TBFile popup.TBSave
-  "$CLI" "$WORK/original.png" "$WORK/expected-$name.png" "$@" || fail "pictaro-cli $* failed"
-  wait_until "$name.png written" "! cmp -s '$DIR/$name.png' '$WORK/original.png'"
-  cmp "$DIR/$name.png" "$WORK/expected-$name.png" || fail "$name.png is not what pictaro-cli makes of $*"
 }
 
 # --- Bump map: the light's colour typed -----------------------------------------------------------

@@ -38,13 +38,6 @@ start_display
 start_program
 wait_until "the folder" "is grid.count 2 && is grid.file.0 cancel.png"
 
-# select INDEX NAME: the picture in the preview.
-select_picture() {
-  click "grid.item.$1"
-  wait_until "$2 in the preview" "is preview.bitmap 1200x900 && [[ \"\$(val status.2)\" == '$DIR/$2'* ]]"
-  PREVIEW=$(val control.ImageView1.value)
-}
-
 # open_dialog ITEM: "Edit -> Color Adjust -> ITEM", the dialog open and with the keyboard.
 open_dialog() {
   menu menubar.TBEdit "popup.text:Color Adjust" "popup.$1"

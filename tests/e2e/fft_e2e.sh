@@ -30,6 +30,7 @@ mkdir -p "$DIR"
 # Smooth shapes with film grain, as a photo has, then vertical stripes of 16 pixels: 50 periods
 # across the 800 pixels, a bright spot 50 columns right (and left) of the spectrum's centre.
 W=800 H=600 CYCLES=50
+PICTURE_SIZE=${W}x${H}
 convert -seed 11 -size 200x150 plasma:fractal -blur 0x2 -resize ${W}x${H}! \
   \( -size ${W}x${H} xc:gray50 -attenuate 0.4 +noise Gaussian -colorspace Gray \) -compose Overlay -composite \
   \( -size ${W}x1 xc:gray50 -fx "0.5 + 0.08 * sin(2 * pi * i / 16)" -scale ${W}x${H}! \) \
@@ -50,13 +51,6 @@ write_settings "\"FolderStart\"=\"$DIR\""
 start_display
 start_program
 wait_until "the folder" "is grid.count 2 && is grid.file.0 cancel.png"
-
-# select INDEX NAME: the picture in the preview.
-select_picture() {
-  click "grid.item.$1"
-  wait_until "$2 in the preview" "is preview.bitmap ${W}x${H} && [[ \"\$(val status.2)\" == '$DIR/$2'* ]]"
-  PREVIEW=$(val control.ImageView1.value)
-}
 
 # spectrum_shown: the page's spectrum is worked out and on screen.
 spectrum_shown() {

@@ -29,13 +29,6 @@ start_display
 start_program
 wait_until "the picture in the preview" "is preview.bitmap 640x480"
 
-# The window of the dialog open now ("window.<k>").
-dialog_titled() {
-  wait_until "the dialog $1" "is windows 1 && is window.0.title '$1'"
-  focus "$1" window.0.active
-}
-closed() { wait_until "$1 closed" "is windows 0"; }
-
 # --- resize with the aspect ratio kept -----------------------------------------------------------
 
 step resize-aspect

@@ -47,11 +47,6 @@ exit 0
 STANDIN
 chmod +x "$BIN/xdg-email"
 
-dialog_titled() {
-  wait_until "the dialog $1" "is windows 1 && is window.0.title '$1'"
-  focus "$1" window.0.active
-}
-closed() { wait_until "$1 closed" "is windows 0"; }
 # box TEXT NAME: waits for the message box saying TEXT (a line break written as \\n), takes a
 # screenshot NAME, and clicks its BUTTON (third argument).
 box() {

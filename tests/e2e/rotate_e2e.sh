@@ -110,12 +110,6 @@ shot jpeg-saved
 
 # --- Custom ...: the preview dialog's Rotate page ---------------------------------------------------
 
-# The dialog open now, with the keyboard.
-dialog_titled() {
-  wait_until "the dialog $1" "is windows 1 && is window.0.title '$1'"
-  focus "$1" window.0.active
-}
-closed() { wait_until "$1 closed" "is windows 0"; }
 # pane_size NAME: the WxH of an image view's picture (its value is "WxH digest").
 pane_size() { ctl "$1" | cut -d' ' -f1; }
 

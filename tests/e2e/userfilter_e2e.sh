@@ -39,15 +39,6 @@ start_display
 start_program
 wait_until "the folder" "is grid.count 3 && is grid.file.0 cancel.png"
 
-closed() { wait_until "$1 closed" "is windows 0"; }
-
-# select INDEX NAME: the picture in the preview.
-select_picture() {
-  click "grid.item.$1"
-  wait_until "$2 in the preview" "is preview.bitmap 1200x900 && [[ \"\$(val status.2)\" == '$DIR/$2'* ]]"
-  PREVIEW=$(val control.ImageView1.value)
-}
-
 # open_page ITEM TAB-CAPTION: the dialog from "Edit -> Effects", checked as it opens.
 open_page() {
   menu menubar.TBEdit "popup.text:Effects" "popup.$1"
@@ -98,19 +89,6 @@ kernel_is() {
   local fields="" i k
   for i in 0 1 2; do for k in 0 1 2; do fields+="$(ctl "EditKernel$i$k") "; done; done
   [ "$fields$(ctl EditDivisor)" = "$1 $2 $3 $4" ]
-}
-
-# ok_and_save NAME CLI-ARGS...: OK, File -> Save, and the file must equal pictaro-cli's.
-ok_and_save() {
-  local name=$1
-  shift
-  press BitBtnOk
-  closed Previews
-  wait_until "the preview changed" "! is control.ImageView1.value '$PREVIEW'"
-  menu menubar.TBFile popup.TBSave
-  "$CLI" "$WORK/original.png" "$WORK/expected-$name.png" "$@" || fail "pictaro-cli $* failed"
-  wait_until "$name.png written" "! cmp -s '$DIR/$name.png' '$WORK/original.png'"
-  cmp "$DIR/$name.png" "$WORK/expected-$name.png" || fail "$name.png is not what pictaro-cli makes of $*"
 }
 
 # --- User filter: a preset, one field edited, saved and loaded as a .flt file ---------------------
