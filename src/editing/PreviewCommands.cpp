@@ -17,17 +17,18 @@
 #include "imaging/Progress.h"
 #include "shell/LangChanger.h"
 #include "shell/Messages.h"
-#include "widgets/ThreadPriority.h"
 
 namespace pictaro {
 
 namespace {
 
 // How long OK may work before the progress box shows; how long it waits before building one;
-// how often it looks whether the work is done.
+// how often it looks whether the work is done; how often at most the box's bar moves (each move
+// repaints it, on the interface thread, beside the work).
 constexpr int kProgressDelayMs = 400;
 constexpr int kQuietWaitMs = 100;
 constexpr int kPollMs = 4;
+constexpr int kBarStepMs = 100;
 
 }  // namespace
 
@@ -69,12 +70,12 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   if (page == peRotate && values.rotate.changesNothing() && dialog.source() == image) return;
   std::optional<TIEBitmap> result = applyWithProgress(page, values, dialog.takeSource(), m_host.dialogParent());
   if (!result) return;
+  // The result is handed over, and the picture as it was becomes the undo entry: OK copies nothing.
   const std::string caption = IEPreviewUndoCaption(page, values);
-  auto take = [&](TIEBitmap& work) { work = std::move(*result); };
   if (IEPreviewPageIsWholeImage(page))
-    proc.WholeImageOperation({}, caption, take);
+    proc.ReplaceImage(caption, std::move(*result));
   else
-    proc.PreviewDialogOperation(caption, take);
+    proc.PreviewDialogResult(caption, std::move(*result));
 }
 
 std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValues& values,
@@ -89,8 +90,8 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   };
   auto job = std::make_shared<Job>();
   job->image = std::move(image);
+  // What a person waits for runs at the normal priority; only the live preview gives way.
   m_workers.start([job, page, values] {
-    SetCurrentThreadNice(kPreviewReadNice);
     try {
       TIEProgressScope scope(job->progress);
       IEApplyPreviewPage(page, values, job->image);
@@ -110,7 +111,7 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
   QTimer poll;
   poll.setInterval(kPollMs);
   std::optional<QProgressDialog> progress;
-  QElapsedTimer waited;
+  QElapsedTimer waited, barMoved;
   waited.start();
   bool cancelled = false;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -142,9 +143,13 @@ std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page
         loop.quit();
       });
     }
-    // A modal progress box handles events inside setValue: only a change is set.
-    if (progress)
-      if (const int percent = job->progress.percent(); percent != progress->value()) progress->setValue(percent);
+    // A modal progress box handles events inside setValue: only a change is set, and not more
+    // often than the eye needs.
+    if (progress && (barMoved.elapsed() >= kBarStepMs || !barMoved.isValid()))
+      if (const int percent = job->progress.percent(); percent != progress->value()) {
+        progress->setValue(percent);
+        barMoved.start();
+      }
   });
   poll.start();
   if (!job->done) loop.exec();

@@ -199,15 +199,18 @@ void TImageProc::Progress(int done, int total) {
   if (OnProgress && total > 0) OnProgress(*this, static_cast<int>(static_cast<long long>(done) * 100 / total));
 }
 
-void TImageProc::SaveUndo(TIEUndoSource source) {
+void TImageProc::SaveUndo(TIEUndoSource source) { recordUndo(source, {}, false); }
+
+void TImageProc::recordUndo(TIEUndoSource source, const std::string& caption, bool take) {
   if (UndoLimit <= 0) return;
   if (!MakeConsistentBitmap({})) return;
-  const TIEBitmap& image = *Bitmap();
+  TIEBitmap& image = *Bitmap();
   if (image.Width() < 2 || image.Height() < 2) return;
   UndoEntry entry;
-  entry.image = image.copy();
+  entry.image = take ? std::move(image) : image.copy();
   entry.layer = AttachedView ? AttachedView->LayersCurrent() : -1;
   entry.source = source;
+  entry.caption = caption;
   entry.serial = m_nextSerial++;
   while (static_cast<int>(m_undo.size()) >= UndoLimit) {
     if (m_frame) m_frame->m_evicted.push_back(std::move(m_undo.front()));
@@ -224,9 +227,39 @@ bool TImageProc::willRecordUndo() const {
 void TImageProc::SaveUndoCaptioned(const std::string& caption, TIEUndoSource source) {
   const TIEBitmap* image = Bitmap();
   if (!image || image->Width() < 2 || image->Height() < 2) return;
-  if (UndoLimit <= 0) return;
-  SaveUndo(source);
-  m_undo.back().caption = caption;
+  recordUndo(source, caption, false);
+}
+
+bool TImageProc::ReplaceImage(const std::string& undoCaption, TIEBitmap&& result) {
+  TIEBitmap* image = Bitmap();
+  if (!image || image->empty()) return false;
+  Frame frame(*this);
+  // The image as it was is no longer needed here: the entry takes it rather than a copy. Without
+  // an entry it is simply replaced.
+  if (AutoUndo) recordUndo(ieuImage, undoCaption, true);
+  *Bitmap() = std::move(result);
+  frame.commit(true);
+  finish();
+  return true;
+}
+
+bool TImageProc::PreviewDialogResult(const std::string& undoCaption, TIEBitmap&& result) {
+  const TIEBitmap* image = Bitmap();
+  if (!image || image->empty()) return false;
+  TIEProcessingRegion region;
+  GetReSel(region.x1, region.y1, region.x2, region.y2, region.mask);
+  if (!region.mask) return ReplaceImage(undoCaption, std::move(result));
+  if (result.Width() != region.x2 - region.x1 || result.Height() != region.y2 - region.y1 ||
+      result.PixelFormat() != image->PixelFormat())
+    return false;
+  Frame frame(*this);
+  if (AutoUndo) SaveUndoCaptioned(undoCaption, ieuImage);
+  region.copy = std::move(result);
+  region.bitmap = &region.copy;
+  writeBack(region);
+  frame.commit(true);
+  finish();
+  return true;
 }
 
 const TImageProc::UndoEntry* TImageProc::entryFromNewest(int index) const {

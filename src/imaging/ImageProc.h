@@ -157,6 +157,17 @@ class TImageProc {
     return true;
   }
 
+  // OK of a preview dialog that computed its result on its own copy of the picture: one undo
+  // entry, then the result written in, as the two frames above do with a kernel that hands the
+  // result over. ReplaceImage puts `result` in place of the whole image (it may have another
+  // size; the selection plays no part). PreviewDialogResult writes it through the selection mask
+  // into the selection's box (`result` has the box's size and the image's pixel format), or without a selection in place of
+  // the whole image. Where the whole image is replaced, the image as it was moves into the undo
+  // entry instead of being copied. False, changing nothing, when there is no image or a
+  // selection's box does not match `result`.
+  bool ReplaceImage(const std::string& undoCaption, TIEBitmap&& result);
+  bool PreviewDialogResult(const std::string& undoCaption, TIEBitmap&& result);
+
   void Update();
   // How many times the image has changed through this object: every operation that ran and
   // every undo counts one, whatever it did. Callers compare two readings to learn whether the
@@ -218,6 +229,9 @@ class TImageProc {
   };
 
   const UndoEntry* entryFromNewest(int index) const;
+  // Records an undo entry of the image as it is now, as SaveUndo does; with `take` the entry takes
+  // the image itself and leaves the bitmap empty.
+  void recordUndo(TIEUndoSource source, const std::string& caption, bool take);
   // Whether SaveUndoCaptioned would record an entry for the image as it is now.
   bool willRecordUndo() const;
   // Whether operations record undo at all.

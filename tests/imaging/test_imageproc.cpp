@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -275,6 +276,76 @@ TEST(PreviewDialogFrame, OneByOneOpensNothingAndOtherImagesWorkOnTheSelectionBox
   }));
   EXPECT_EQ(w, 2);
   EXPECT_EQ(gray.proc.UndoCaption(0), "Effects");
+}
+
+// A dialog that computed its result on its own copy hands it over: the image and the undo list
+// come out as the kernel frames leave them, and an undo brings the picture back, with and without a
+// selection, with undo off, and with the list full.
+TEST(PreviewDialogFrame, HandedOverResultMatchesTheKernelFrames) {
+  struct Setup {
+    const char* name;
+    bool select;
+    bool autoUndo;
+    int limit;
+    int earlier;
+  };
+  const Setup setups[] = {
+      {"whole picture", false, true, 2, 1},
+      {"selection", true, true, 2, 1},
+      {"full list", false, true, 1, 1},
+      {"no undo", false, false, 1, 0},
+      {"selection, no undo", true, false, 1, 0},
+  };
+  for (const Setup& s : setups) {
+    SCOPED_TRACE(s.name);
+    auto make = [&] {
+      auto f = std::make_unique<Fixture>(test::makeTestImage(9, 7));
+      f->proc.AutoUndo = s.autoUndo;
+      f->proc.UndoLimit = s.limit;
+      for (int i = 0; i < s.earlier; ++i) f->proc.SaveUndoCaptioned("earlier");
+      if (s.select) f->view.SelectRect(2, 1, 6, 5);
+      return f;
+    };
+    const auto same = [](Fixture& a, Fixture& b) {
+      EXPECT_TRUE(a.view.Bitmap == b.view.Bitmap);
+      ASSERT_EQ(a.proc.UndoCount(), b.proc.UndoCount());
+      for (int i = 0; i < a.proc.UndoCount(); ++i) EXPECT_EQ(a.proc.UndoCaption(i), b.proc.UndoCaption(i));
+      EXPECT_EQ(a.view.UpdateCount, b.view.UpdateCount);
+      if (a.proc.CanUndo()) {
+        a.proc.Undo();
+        b.proc.Undo();
+        EXPECT_TRUE(a.view.Bitmap == b.view.Bitmap);
+      }
+    };
+
+    auto byKernel = make(), handed = make();
+    ASSERT_TRUE(byKernel->proc.PreviewDialogOperation("Effects", invert));
+    TIEBitmap result;
+    int x1, y1, x2, y2;
+    const TIEMask* mask = nullptr;
+    handed->proc.GetReSel(x1, y1, x2, y2, mask);
+    result.allocate(x2 - x1, y2 - y1, ie24RGB);
+    result.copyRect(handed->view.Bitmap, x1, y1, x2 - x1, y2 - y1, 0, 0);
+    invert(result);
+    ASSERT_TRUE(handed->proc.PreviewDialogResult("Effects", std::move(result)));
+    same(*byKernel, *handed);
+
+    // The whole picture replaced by one of another size, the selection left aside.
+    auto turned = make(), replaced = make();
+    const TIEBitmap other = test::makeTestImage(4, 11);
+    ASSERT_TRUE(turned->proc.WholeImageOperation({}, "Rotate", [&](TIEBitmap& b) { b = other.copy(); }));
+    ASSERT_TRUE(replaced->proc.ReplaceImage("Rotate", other.copy()));
+    same(*turned, *replaced);
+  }
+
+  // A result that does not fit the selection's box changes nothing.
+  Fixture f(test::makeTestImage(9, 7));
+  f.view.SelectRect(2, 1, 6, 5);
+  const TIEBitmap before = f.view.Bitmap.copy();
+  EXPECT_FALSE(f.proc.PreviewDialogResult("Effects", TIEBitmap(9, 7, ie24RGB)));
+  EXPECT_FALSE(f.proc.PreviewDialogResult("Effects", TIEBitmap(4, 4, ie8g)));
+  EXPECT_TRUE(f.view.Bitmap == before);
+  EXPECT_EQ(f.proc.UndoCount(), 0);
 }
 
 // A kernel that throws after changing its working bitmap leaves the undo list as it was, for
