@@ -14,7 +14,8 @@
 //   bench_editing_previews ok IMAGE OUTDIR PAGE[=VALUE]...
 //       each PAGE (its caption) opened by the preview command on IMAGE, its control set to VALUE
 //       (none: its start values), then OK; one line per page with OK's wall and processor
-//       seconds (every thread of the process), the result written to
+//       seconds (every thread of the process) and, beside them, the same operation and
+//       write-back run without the dialog in the same process ("engine"), the result written to
 //       OUTDIR/<caption with _ for blanks>.bmp (an empty OUTDIR: not written)
 //
 // Output lines are tab-separated key=value fields.
@@ -41,6 +42,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchEditHost.h"
@@ -416,6 +418,7 @@ int ok(const std::string& file, const std::string& outDir, const std::vector<std
     host.io.LoadFromFile(file, host.view.Bitmap);
     TPreviewCommands commands(host);
     double pressed = -1, cpuPressed = 0;
+    TPreviewValues values;
     QString controlName = QStringLiteral("-");
     int controlValue = 0;
     QTimer driver;
@@ -431,6 +434,7 @@ int ok(const std::string& file, const std::string& outDir, const std::vector<std
       controlName = control.name();
       controlValue = control.found() ? control.value() : 0;
       runUntil([&] { return !dialog->previewPending(); }, 10000);
+      values = dialog->values();
       cpuPressed = cpuSeconds();
       pressed = nowMs();
       dialog->BitBtnOk->click();
@@ -443,6 +447,19 @@ int ok(const std::string& file, const std::string& outDir, const std::vector<std
       std::printf("page=%s\terror=no dialog\n", caption.c_str());
       continue;
     }
+    // The same operation and write-back without the dialog, in this process and on a thread of
+    // its own as OK runs it: what the dialog itself adds shows apart from how fast this process
+    // happens to run the operation.
+    bench::BenchHost bare;
+    bare.io.LoadFromFile(file, bare.view.Bitmap);
+    TIEBitmap work = bare.view.Bitmap.copy();
+    const double cpuBare = cpuSeconds(), startBare = nowMs();
+    std::thread([&] { IEApplyPreviewPage(page, values, work); }).join();
+    if (IEPreviewPageIsWholeImage(page))
+      bare.proc.ReplaceImage(IEPreviewUndoCaption(page, values), std::move(work));
+    else
+      bare.proc.PreviewDialogResult(IEPreviewUndoCaption(page, values), std::move(work));
+    const double engine = (nowMs() - startBare) / 1000.0, engineCpu = cpuSeconds() - cpuBare;
     std::string written = "-";
     if (!outDir.empty()) {
       std::string name = caption;
@@ -450,9 +467,11 @@ int ok(const std::string& file, const std::string& outDir, const std::vector<std
       written = outDir + "/" + name + ".bmp";
       host.io.SaveToFile(written, host.view.Bitmap);
     }
-    std::printf("page=%s\tcontrol=%s\tvalue=%d\tseconds=%.4f\tcpu_seconds=%.4f\tundo=%d\tfile=%s\n", caption.c_str(),
-                qPrintable(controlName), controlValue, (done - pressed) / 1000.0, cpu, host.proc.UndoCount(),
-                written.c_str());
+    std::printf(
+        "page=%s\tcontrol=%s\tvalue=%d\tseconds=%.4f\tcpu_seconds=%.4f\tengine_seconds=%.4f\tengine_cpu_seconds=%.4f\t"
+        "undo=%d\tfile=%s\n",
+        caption.c_str(), qPrintable(controlName), controlValue, (done - pressed) / 1000.0, cpu, engine, engineCpu,
+        host.proc.UndoCount(), written.c_str());
     std::fflush(stdout);
   }
   return 0;

@@ -9,7 +9,8 @@
 #   blocked   the longest the interface thread was kept from its event loop meanwhile
 #             (a 1 ms timer's lateness; target <= 50 ms)
 #   OK        OK's time on the whole picture beside the same operation through pictaro-cli, in the
-#             same rounds (target: the dialog adds no more than 10 %)
+#             same rounds (target: the dialog adds no more than 10 %), and beside the same
+#             operation run without the dialog right after it in the same process
 # and writes the figures into bench/README.md's section on the preview dialog.
 #
 # Usage: bench/run_previews_bench.sh BUILD [PHOTO]
@@ -164,14 +165,18 @@ done
   head -n1 "$WORK/latency" | awk -F'\t' '{ for (i = 1; i <= NF; i++) if ($i ~ /^(preview|set_source_ms)=/) printf "%s ", $i; print "" }' |
     sed 's/preview=/Reduced copy /; s/set_source_ms=/; setSource on the interface thread /; s/ $/ ms./'
   echo
-  echo "| page | pictaro-cli | OK wall | cli wall | ratio | OK cpu | cli cpu | ratio | fastest rounds, wall | same pixels | target ≤ 1.10 |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| page | pictaro-cli | OK wall | cli wall | ratio | OK cpu | cli cpu | ratio | fastest rounds, wall | same pixels | target ≤ 1.10 | without the dialog, same process | OK / that |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   while IFS= read -r page; do
     okw=$(awk -F'\t' -v p="page=$page" '$1 == p { for (i = 1; i <= NF; i++) if ($i ~ /^seconds=/) print substr($i, 9) }' "$WORK/ok" | median)
     okc=$(awk -F'\t' -v p="page=$page" '$1 == p { for (i = 1; i <= NF; i++) if ($i ~ /^cpu_seconds=/) print substr($i, 13) }' "$WORK/ok" | median)
+    # The same operation and write-back without the dialog, right after it in the same process:
+    # what the dialog itself adds, apart from how fast the process happens to run the operation.
+    eng=$(awk -F'\t' -v p="page=$page" '$1 == p { for (i = 1; i <= NF; i++) if ($i ~ /^engine_seconds=/) print substr($i, 16) }' "$WORK/ok" | median)
+    re=$(awk -v a="$okw" -v o="$eng" 'BEGIN { printf "%s", (o > 0) ? sprintf("%.2f", a / o) : "n/a" }')
     row=$(mapping "$page")
     if [ -z "$row" ]; then
-      echo "| $page | no cli mapping | $okw s | | | $okc s | | | | | |"
+      echo "| $page | no cli mapping | $okw s | | | $okc s | | | | | | $eng s | $re |"
       continue
     fi
     s=$(slug "$page")
@@ -184,7 +189,7 @@ done
     rf=$(awk -v a="$fw" -v o="$fo" 'BEGIN { printf "%.4f s / %.4f s = %s", a, o, (o > 0) ? sprintf("%.2f", a / o) : "n/a" }')
     rc=$(awk -v a="$okc" -v o="$opc" 'BEGIN { printf "%.4f %s", o, (o > 0) ? sprintf("%.2f", a / o) : "n/a" }')
     met=$(printf '%s %s\n' "${rw#* }" "${rc#* }" | awk '{ w = ($1 != "n/a" && $1 <= 1.10); c = ($2 != "n/a" && $2 <= 1.10); print w && c ? "met" : (w || c) ? (w ? "wall only" : "cpu only") : "no" }')
-    echo "| $page | \`$(printf '%s' "$row" | cut -d'|' -f3)\` | $okw s | ${rw% *} s | ${rw#* } | $okc s | ${rc% *} s | ${rc#* } | $rf | $(cat "$WORK/same_$s") | $met |"
+    echo "| $page | \`$(printf '%s' "$row" | cut -d'|' -f3)\` | $okw s | ${rw% *} s | ${rw#* } | $okc s | ${rc% *} s | ${rc#* } | $rf | $(cat "$WORK/same_$s") | $met | $eng s | $re |"
   done <"$WORK/pages"
 } >"$WORK/tables"
 cat "$WORK/tables"
