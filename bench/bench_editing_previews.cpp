@@ -455,10 +455,7 @@ int ok(const std::string& file, const std::string& outDir, const std::vector<std
     TIEBitmap work = bare.view.Bitmap.copy();
     const double cpuBare = cpuSeconds(), startBare = nowMs();
     std::thread([&] { IEApplyPreviewPage(page, values, work); }).join();
-    if (IEPreviewPageIsWholeImage(page))
-      bare.proc.ReplaceImage(IEPreviewUndoCaption(page, values), std::move(work));
-    else
-      bare.proc.PreviewDialogResult(IEPreviewUndoCaption(page, values), std::move(work));
+    IEPutPreviewResult(bare.proc, page, values, std::move(work));
     const double engine = (nowMs() - startBare) / 1000.0, engineCpu = cpuSeconds() - cpuBare;
     std::string written = "-";
     if (!outDir.empty()) {

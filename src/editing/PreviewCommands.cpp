@@ -71,11 +71,7 @@ void TPreviewCommands::DoPreviews(TPreviewEffects pages) {
   std::optional<TIEBitmap> result = applyWithProgress(page, values, dialog.takeSource(), m_host.dialogParent());
   if (!result) return;
   // The result is handed over, and the picture as it was becomes the undo entry: OK copies nothing.
-  const std::string caption = IEPreviewUndoCaption(page, values);
-  if (IEPreviewPageIsWholeImage(page))
-    proc.ReplaceImage(caption, std::move(*result));
-  else
-    proc.PreviewDialogResult(caption, std::move(*result));
+  IEPutPreviewResult(proc, page, values, std::move(*result));
 }
 
 std::optional<TIEBitmap> TPreviewCommands::applyWithProgress(TPreviewEffect page, const TPreviewValues& values,

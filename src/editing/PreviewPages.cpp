@@ -172,6 +172,14 @@ std::string IEPreviewUndoCaption(TPreviewEffect page, const TPreviewValues& valu
   return IEPreviewPageCaption(page);
 }
 
+void IEPutPreviewResult(TImageProc& proc, TPreviewEffect page, const TPreviewValues& values, TIEBitmap&& result) {
+  const std::string caption = IEPreviewUndoCaption(page, values);
+  if (IEPreviewPageIsWholeImage(page))
+    proc.ReplaceImage(caption, std::move(result));
+  else
+    proc.PreviewDialogResult(caption, std::move(result));
+}
+
 const char* IEPreviewPageCaption(TPreviewEffect page) {
   switch (page) {
     case peContrast: return "Contrast";

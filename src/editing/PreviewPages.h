@@ -13,6 +13,7 @@
 #include "editing/RotateChoice.h"
 #include "editing/FilterFile.h"
 #include "imaging/IEBitmap.h"
+#include "imaging/ImageProc.h"
 #include "imaging/ops/Fft.h"
 
 namespace pictaro {
@@ -163,6 +164,10 @@ bool IEPreviewPagesAreWholeImage(TPreviewEffects pages);
 TPreviewEffects IEPreviewPagesOnSelection(TPreviewEffects pages);
 // The undo caption of OK on `page`: the page's caption, or for Rotate what it turned and flipped.
 std::string IEPreviewUndoCaption(TPreviewEffect page, const TPreviewValues& values);
+// OK's write-back of `result`, the page computed on the dialog's copy, into the picture of
+// `proc`, with one undo entry captioned as above: the whole picture for Rotate, else the
+// selection's box through its mask (or the whole picture without a selection).
+void IEPutPreviewResult(TImageProc& proc, TPreviewEffect page, const TPreviewValues& values, TIEBitmap&& result);
 
 // The page's tab caption ("Contrast", "Gamma Correction"); also its undo caption.
 const char* IEPreviewPageCaption(TPreviewEffect page);

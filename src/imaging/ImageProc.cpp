@@ -225,8 +225,6 @@ bool TImageProc::willRecordUndo() const {
 }
 
 void TImageProc::SaveUndoCaptioned(const std::string& caption, TIEUndoSource source) {
-  const TIEBitmap* image = Bitmap();
-  if (!image || image->Width() < 2 || image->Height() < 2) return;
   recordUndo(source, caption, false);
 }
 
